@@ -1,0 +1,44 @@
+// Loading the portable module with dlopen; the operations are found by name.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "module_api.h"
+
+std::string DefaultModulePath() {
+    // Next to the program, as a Windows host finds its DLL.
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "libreviru32.so";
+    std::string path(self, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1) + "libreviru32.so";
+}
+
+namespace {
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function, std::string& error) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr) error = std::string("the module has no operation ") + name;
+    return function != nullptr;
+}
+
+}  // namespace
+
+bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        error = "cannot load the module " + path + (reason ? std::string(": ") + reason : "");
+        return false;
+    }
+    return Find(library, "fioReadPalette", api.readPalette, error) &&
+           Find(library, "fioReadHeader", api.readHeader, error) &&
+           Find(library, "fioSaveHeader", api.saveHeader, error) &&
+           Find(library, "fioNeedSaveOption", api.needSaveOption, error) &&
+           Find(library, "fioNeedReadOption", api.needReadOption, error) &&
+           Find(library, "fioSetSaveOption", api.setSaveOption, error) &&
+           Find(library, "fioReadDIBImg", api.readDibImg, error) &&
+           Find(library, "fioSaveDIBImg", api.saveDibImg, error) &&
+           Find(library, "fioSetWaitingCallback", api.setWaitingCallback, error) &&
+           Find(library, "fioGetCap", api.getCap, error);
+}

@@ -1,0 +1,27 @@
+// Memory: the module's own heap, and the host's movable memory blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "reviru32.h"
+
+namespace platform {
+
+// The module's heap. Every buffer a chunk object or a codec owns comes from
+// here; null when the memory runs out. The test build swaps in a heap that can
+// be told to fail.
+void* HeapAllocate(std::size_t bytes);
+void HeapRelease(void* block);
+
+using MemoryHandle = RvMemory;
+
+// Movable global memory, as the host's pixel blocks and the module's temporary
+// palette copies use it. Lock returns null on failure; every successful lock is
+// balanced by one unlock.
+MemoryHandle AllocateMovable(std::uint32_t bytes);
+void* LockMemory(MemoryHandle memory);
+void UnlockMemory(MemoryHandle memory);
+void FreeMemory(MemoryHandle memory);
+
+}  // namespace platform

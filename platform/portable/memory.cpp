@@ -1,0 +1,70 @@
+// Movable memory blocks of the portable layer, with a lock count per block
+// that hosts and tests can read.
+#include <cstdlib>
+#include <memory>
+
+#include "../memory.h"
+#include "handle_table.h"
+
+namespace platform {
+
+namespace {
+
+struct Block {
+    std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
+    std::uint32_t size = 0;
+    std::uint32_t locks = 0;
+};
+
+// Distinct from the palette handles, so that a mix-up fails instead of working.
+portable::HandleTable<Block>& Blocks() {
+    static portable::HandleTable<Block> blocks(0x4D000001u);
+    return blocks;
+}
+
+}  // namespace
+
+MemoryHandle AllocateMovable(std::uint32_t bytes) {
+    Block block;
+    block.bytes.reset(static_cast<unsigned char*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+    if (!block.bytes) return 0;
+    block.size = bytes;
+    return Blocks().Add(std::move(block));
+}
+
+void* LockMemory(MemoryHandle memory) {
+    Block* block = Blocks().Find(memory);
+    if (block == nullptr) return nullptr;
+    ++block->locks;
+    return block->bytes.get();
+}
+
+void UnlockMemory(MemoryHandle memory) {
+    Block* block = Blocks().Find(memory);
+    if (block != nullptr && block->locks > 0) --block->locks;
+}
+
+void FreeMemory(MemoryHandle memory) { Blocks().Remove(memory); }
+
+}  // namespace platform
+
+extern "C" {
+
+RvMemory rvAllocMemory(uint32_t bytes) { return platform::AllocateMovable(bytes); }
+
+void* rvLockMemory(RvMemory memory) { return platform::LockMemory(memory); }
+
+int rvUnlockMemory(RvMemory memory) {
+    const uint32_t before = rvMemoryLockCount(memory);
+    platform::UnlockMemory(memory);
+    return before > 0 ? 1 : 0;
+}
+
+uint32_t rvMemoryLockCount(RvMemory memory) {
+    const auto* block = platform::Blocks().Find(memory);
+    return block == nullptr ? 0 : block->locks;
+}
+
+int rvFreeMemory(RvMemory memory) { return platform::Blocks().Remove(memory) ? 1 : 0; }
+
+}  // extern "C"

@@ -1,0 +1,67 @@
+// Palettes of the portable layer: the layer keeps the entries, the host holds
+// a 32-bit handle to them.
+#include <algorithm>
+#include <vector>
+
+#include "../palette.h"
+#include "handle_table.h"
+
+namespace platform {
+
+namespace {
+
+portable::HandleTable<std::vector<PaletteEntry>>& Palettes() {
+    static portable::HandleTable<std::vector<PaletteEntry>> palettes(0x50000001u);
+    return palettes;
+}
+
+}  // namespace
+
+PaletteHandle CreateLogicalPalette(const LogPalette* palette) {
+    if (palette == nullptr || palette->version != kPaletteVersion) return 0;
+    return Palettes().Add(
+        std::vector<PaletteEntry>(palette->entries, palette->entries + palette->entryCount));
+}
+
+std::uint16_t PaletteEntryCount(PaletteHandle palette) {
+    const auto* entries = Palettes().Find(palette);
+    return entries == nullptr ? 0 : static_cast<std::uint16_t>(entries->size());
+}
+
+std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t first, std::uint32_t count,
+                                 PaletteEntry* out) {
+    const auto* entries = Palettes().Find(palette);
+    if (entries == nullptr || first >= entries->size()) return 0;
+    const auto copied = static_cast<std::uint32_t>(
+        std::min<std::size_t>(count, entries->size() - first));
+    std::copy_n(entries->begin() + first, copied, out);
+    return copied;
+}
+
+}  // namespace platform
+
+extern "C" {
+
+RvPalette rvCreatePalette(const RvPaletteEntry* entries, uint32_t count) {
+    if (entries == nullptr && count != 0) return 0;
+    std::vector<platform::PaletteEntry> copy(count);
+    for (uint32_t i = 0; i < count; ++i)
+        copy[i] = {entries[i].red, entries[i].green, entries[i].blue, entries[i].flags};
+    return platform::Palettes().Add(std::move(copy));
+}
+
+uint32_t rvGetPaletteSize(RvPalette palette) {
+    const auto* entries = platform::Palettes().Find(palette);
+    return entries == nullptr ? 0 : static_cast<uint32_t>(entries->size());
+}
+
+uint32_t rvGetPaletteEntries(RvPalette palette, uint32_t first, uint32_t count,
+                             RvPaletteEntry* out) {
+    static_assert(sizeof(RvPaletteEntry) == sizeof(platform::PaletteEntry), "entry layout");
+    return platform::ReadPaletteEntries(palette, first, count,
+                                        reinterpret_cast<platform::PaletteEntry*>(out));
+}
+
+int rvDeletePalette(RvPalette palette) { return platform::Palettes().Remove(palette) ? 1 : 0; }
+
+}  // extern "C"

@@ -1,0 +1,16 @@
+// Movable global memory on Windows.
+#include <windows.h>
+
+#include "../memory.h"
+
+namespace platform {
+
+MemoryHandle AllocateMovable(std::uint32_t bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
+
+void* LockMemory(MemoryHandle memory) { return GlobalLock(memory); }
+
+void UnlockMemory(MemoryHandle memory) { GlobalUnlock(memory); }
+
+void FreeMemory(MemoryHandle memory) { GlobalFree(memory); }
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// Module-wide state of the plug-in interface and the state both codecs share.
+// Everything here starts as zero when the module is loaded; calls into the
+// module never overlap, so none of it is guarded.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+
+#include "../platform/cursor.h"
+#include "reviru32.h"
+
+// The module's instance handle (HINSTANCE on Windows), kept by the entry
+// function; the dialog and the string resources are loaded through it.
+extern void* moduleInstance;
+
+// The cursor that was current when a pixel operation showed the wait cursor.
+extern platform::CursorHandle savedCursor;
+
+// Progress reporting: the host's callback (null when none is installed) and
+// the range of the latest beginProgress, kept between operations.
+extern WaitingCallback installedCallback;
+extern std::int32_t rangeStart;
+extern std::int32_t rangeEnd;
+
+// The resolution in pixels per metre: set by every fioReadHeader and every
+// fioSaveHeader, written into the pHYs chunk of the next save.
+extern std::int32_t resolutionX;
+extern std::int32_t resolutionY;
+
+// The one inflater/deflater of the module, shared by the decoders and the
+// encoders; only one of them runs at a time.
+extern z_stream zStream;
