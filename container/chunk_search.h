@@ -1,0 +1,18 @@
+// Finding chunks by type, and the fixed bytes at the start and end of a file.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/files.h"
+
+extern const std::uint8_t PngSignature[8];
+extern const std::uint8_t IendChunkBytes[12];
+
+// 1 when the four bytes at a and b are equal (case counts), else 0; 0 for null.
+int ChunkTypeEquals(const void* a, const void* b);
+
+// The file position of the length field of the first chunk of type `wanted`
+// after the signature at `offset`; -1 when the file ends without one; 0 when
+// the file cannot be positioned or read or has no signature at `offset`.
+// Moves the file position.
+std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset);

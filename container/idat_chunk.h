@@ -1,0 +1,14 @@
+// The image data. Reading gathers the data of all consecutive IDAT chunks into
+// one buffer; writing puts the encoder's whole stream out as one IDAT chunk.
+#pragma once
+
+#include "png_chunk.h"
+
+class IdatChunk : public PngChunk {
+public:
+    IdatChunk() = default;
+    ResultCode Read(platform::FileHandle file, std::int32_t offset) override;
+    ResultCode Write(platform::FileHandle file) override;
+
+    std::int32_t compressionLevel = 0;  // deflate level of a save: 1, 6 or 9
+};

@@ -1,0 +1,47 @@
+// One PNG chunk: length, type, data, CRC, with a read from a file position and
+// a write at the file's current position. The chunk kinds replace Read and
+// Write; the codecs work on the public fields directly.
+//
+// A chunk owns `data` (from the module's heap): every operation that gives it
+// a new buffer frees the old one, and Release and destruction free it.
+#pragma once
+
+#include <cstdint>
+
+#include "../platform/files.h"
+#include "result_code.h"
+
+class PngChunk {
+public:
+    PngChunk();
+    virtual std::uint32_t GetLength();
+    virtual std::uint8_t* GetType();
+    virtual std::uint8_t* GetData();
+    virtual std::uint32_t GetCrc();
+    virtual int IsCritical();
+    virtual int IsPublic();
+    virtual int IsUnsafeToCopy();
+    // Reads the chunk whose length field lies at `offset` from the file's start.
+    // The CRC is taken as it stands; nothing is verified.
+    virtual ResultCode Read(platform::FileHandle file, std::int32_t offset);
+    // Writes length, type, data and crc as they are, at the current position.
+    virtual ResultCode Write(platform::FileHandle file);
+    virtual void Release();
+    virtual ResultCode Set(std::uint32_t newLength, std::uint8_t* newData,
+                           const std::uint8_t* newType, std::uint32_t newCrc);
+    virtual ~PngChunk();
+
+    PngChunk(const PngChunk&) = delete;
+    PngChunk& operator=(const PngChunk&) = delete;
+
+    std::uint32_t length = 0;
+    std::uint8_t type[5] = {0, 0, 0, 0, 0};  // the four type bytes and a zero
+    std::uint8_t* data = nullptr;
+    std::uint32_t crc = 0;
+
+protected:
+    // Frees `data` and gives the chunk a new buffer of `bytes`; null when the
+    // memory runs out (data is then null too).
+    std::uint8_t* ReplaceData(std::uint32_t bytes);
+    void SetType(const char* fourCharacters);
+};
