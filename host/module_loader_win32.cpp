@@ -13,7 +13,8 @@ template <typename Function>
 bool Find(HMODULE library, WORD ordinal, Function& function, std::string& error) {
     function = reinterpret_cast<Function>(
         reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal))));
-    if (function == nullptr) error = "the module has no export at ordinal " + std::to_string(ordinal);
+    if (function == nullptr)
+        error = "the module has no export at ordinal " + std::to_string(ordinal);
     return function != nullptr;
 }
 
@@ -22,15 +23,14 @@ bool Find(HMODULE library, WORD ordinal, Function& function, std::string& error)
 bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
     HMODULE library = LoadLibraryA(path.c_str());
     if (library == nullptr) {
-        error = "cannot load the module " + path + " (error " + std::to_string(GetLastError()) + ")";
+        error =
+            "cannot load the module " + path + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     return Find(library, 1, api.readPalette, error) && Find(library, 2, api.readHeader, error) &&
-           Find(library, 5, api.saveHeader, error) &&
-           Find(library, 9, api.needSaveOption, error) &&
+           Find(library, 5, api.saveHeader, error) && Find(library, 9, api.needSaveOption, error) &&
            Find(library, 10, api.needReadOption, error) &&
            Find(library, 11, api.setSaveOption, error) &&
            Find(library, 41, api.readDibImg, error) && Find(library, 42, api.saveDibImg, error) &&
-           Find(library, 43, api.setWaitingCallback, error) &&
-           Find(library, 52, api.getCap, error);
+           Find(library, 43, api.setWaitingCallback, error) && Find(library, 52, api.getCap, error);
 }

@@ -19,9 +19,9 @@ struct PaletteEntry {
 };
 
 struct LogPalette {
-    std::uint16_t version;     // 0x300
+    std::uint16_t version;  // 0x300
     std::uint16_t entryCount;
-    PaletteEntry entries[1];   // entryCount entries follow
+    PaletteEntry entries[1];  // entryCount entries follow
 };
 
 constexpr std::uint16_t kPaletteVersion = 0x300;

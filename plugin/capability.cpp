@@ -8,8 +8,15 @@ namespace {
 // Byte for byte what the host expects; the numeric fields are the host's to
 // interpret.
 const CapabilityRecord kCapability = {
-    {'P', 'N', 'G', '\0'}, 0, 1, 1, 0, 1, {'?', 'r', 'e', 'v', 'i', 'r', 'u', '3', '2', '.', 'd', 'l', 'l', '\0'},
-    2, 922};
+    {'P', 'N', 'G', '\0'},
+    0,
+    1,
+    1,
+    0,
+    1,
+    {'?', 'r', 'e', 'v', 'i', 'r', 'u', '3', '2', '.', 'd', 'l', 'l', '\0'},
+    2,
+    922};
 
 }  // namespace
 

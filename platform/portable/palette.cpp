@@ -32,8 +32,8 @@ std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t first, std
                                  PaletteEntry* out) {
     const auto* entries = Palettes().Find(palette);
     if (entries == nullptr || first >= entries->size()) return 0;
-    const auto copied = static_cast<std::uint32_t>(
-        std::min<std::size_t>(count, entries->size() - first));
+    const auto copied =
+        static_cast<std::uint32_t>(std::min<std::size_t>(count, entries->size() - first));
     std::copy_n(entries->begin() + first, copied, out);
     return copied;
 }

@@ -26,8 +26,7 @@ TEST_P(PixelBlockTest, AddsSignedLow16BitsOfOffset) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, PixelBlockTest,
-                         ::testing::Values(Resolution{"zero", 0, 0},
-                                           Resolution{"positive", 40, 40},
+                         ::testing::Values(Resolution{"zero", 0, 0}, Resolution{"positive", 40, 40},
                                            Resolution{"largestPositive", 0x7FFF, 0x7FFF},
                                            Resolution{"negative", 0x8000, -0x8000},
                                            Resolution{"minusOne", 0xFFFF, -1},
