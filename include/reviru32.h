@@ -143,6 +143,58 @@ int rvFreeMemory(RvMemory memory);
 enum { rvCursorArrow = 1, rvCursorWait = 2 };
 uint32_t rvCurrentCursor(void);
 void rvSetCurrentCursor(uint32_t cursor);
+
+/* The save-options dialog. fioSetSaveOption builds the dialog from its
+ * template, lets the module's dialog procedure set up the controls and hands
+ * the dialog to the presenter that the host installed. The presenter shows it
+ * and acts for the user: it reads the controls, clicks them and ends the dialog
+ * with OK or Cancel (a click, a key or the close box). It returns nonzero when
+ * it showed the dialog; if the dialog is still open then, the module closes it
+ * as the close box would (Cancel). A presenter that returns 0 could not show
+ * the dialog, and fioSetSaveOption returns -1, as it does when no presenter is
+ * installed. The RvDialog pointer is valid only during the presenter call. */
+typedef struct RvDialog RvDialog;
+typedef int (*RvDialogPresenter)(RvDialog* dialog, void* context);
+
+/* Installs the presenter (null uninstalls it); context is passed on to it. */
+void rvSetDialogPresenter(RvDialogPresenter presenter, void* context);
+
+/* The kinds of control a dialog holds; every one is a button-class control. */
+enum {
+    rvControlDefaultPushButton = 1, /* clicked by Enter as well */
+    rvControlPushButton = 2,
+    rvControlCheckBox = 3,          /* toggles when clicked */
+    rvControlRadioButton = 4,       /* clicked: checked, the others of its group cleared */
+    rvControlGroupBox = 5           /* a frame with a title; takes no clicks */
+};
+
+/* One control, in the order of the template. Position and size are in dialog
+ * units; startsGroup marks the first control of a group of radio buttons. */
+typedef struct RvDialogControl {
+    int32_t id;
+    int32_t kind;
+    const char* text;
+    int16_t x, y, width, height;
+    int32_t tabStop;
+    int32_t startsGroup;
+} RvDialogControl;
+
+const char* rvDialogCaption(const RvDialog* dialog);
+uint32_t rvDialogControlCount(const RvDialog* dialog);
+/* Copies control `index` (0-based) into out; 0 when there is no such control. */
+int rvDialogGetControl(const RvDialog* dialog, uint32_t index, RvDialogControl* out);
+/* 1 when the check box or radio button `id` is checked, 0 otherwise. */
+int rvDialogIsChecked(const RvDialog* dialog, int32_t id);
+/* Clicks control `id` as the user would; 0 when there is no such control to
+ * click or the dialog has ended. */
+int rvDialogClick(RvDialog* dialog, int32_t id);
+/* Enter (the default button) or Escape (Cancel); 0 once the dialog has ended. */
+enum { rvKeyEnter = 1, rvKeyEscape = 2 };
+int rvDialogPressKey(RvDialog* dialog, int32_t key);
+/* The close box of the caption (Cancel); 0 once the dialog has ended. */
+int rvDialogClose(RvDialog* dialog);
+/* Nonzero once the dialog has ended (OK or Cancel taken). */
+int rvDialogIsEnded(const RvDialog* dialog);
 #endif
 
 #ifdef __cplusplus
