@@ -1,0 +1,32 @@
+#include "crc32.h"
+
+std::uint32_t crcTable[256];
+int crcTableBuilt = 0;
+
+void BuildCrcTable() {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        crcTable[n] = c;
+    }
+    crcTableBuilt = 1;
+}
+
+std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* bytes, std::int32_t count) {
+    if (crcTableBuilt == 0) BuildCrcTable();
+    for (std::int32_t i = 0; i < count; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
+    return crc;
+}
+
+std::uint32_t ChunkCrc(const std::uint8_t* type, const std::uint8_t* data, std::uint32_t length) {
+    std::uint32_t crc = UpdateCrc(0xFFFFFFFFu, type, 4);
+    // UpdateCrc counts in 31 bits; a longer stream goes through in pieces.
+    constexpr std::uint32_t kPiece = 0x40000000u;
+    while (data != nullptr && length > 0) {
+        const std::uint32_t piece = length < kPiece ? length : kPiece;
+        crc = UpdateCrc(crc, data, static_cast<std::int32_t>(piece));
+        data += piece;
+        length -= piece;
+    }
+    return ~crc;
+}

@@ -1,0 +1,112 @@
+#include "png_chunk.h"
+
+#include "../platform/memory.h"
+#include "byte_order.h"
+
+namespace {
+
+// Reads exactly `count` bytes with the older file family; false when the read
+// fails or the file ends first.
+bool LegacyReadAll(platform::FileHandle file, void* buffer, std::uint32_t count) {
+    const std::int32_t got = platform::LegacyRead(file, buffer, count);
+    return got >= 0 && static_cast<std::uint32_t>(got) == count;
+}
+
+bool LegacyWriteAll(platform::FileHandle file, const void* buffer, std::uint32_t count) {
+    const std::int32_t put = platform::LegacyWrite(file, buffer, count);
+    return put >= 0 && static_cast<std::uint32_t>(put) == count;
+}
+
+bool ReadBigEndian32(platform::FileHandle file, std::uint32_t* value) {
+    std::uint8_t bytes[4];
+    if (!LegacyReadAll(file, bytes, sizeof bytes)) return false;
+    *value = LoadBigEndian32(bytes);
+    return true;
+}
+
+bool WriteBigEndian32(platform::FileHandle file, std::uint32_t value) {
+    std::uint8_t bytes[4];
+    StoreBigEndian32(bytes, value);
+    return LegacyWriteAll(file, bytes, sizeof bytes);
+}
+
+// Type bytes have their top bit clear; the property bits are tested on the rest.
+bool PropertyBitClear(std::uint8_t typeByte) { return (typeByte & 0x20u) == 0; }
+
+}  // namespace
+
+PngChunk::PngChunk() = default;
+
+PngChunk::~PngChunk() { platform::HeapRelease(data); }
+
+std::uint32_t PngChunk::GetLength() { return length; }
+
+std::uint8_t* PngChunk::GetType() { return type; }
+
+std::uint8_t* PngChunk::GetData() { return data; }
+
+std::uint32_t PngChunk::GetCrc() { return crc; }
+
+int PngChunk::IsCritical() { return PropertyBitClear(type[0]) ? 1 : 0; }
+
+int PngChunk::IsPublic() { return PropertyBitClear(type[1]) ? 1 : 0; }
+
+int PngChunk::IsUnsafeToCopy() { return PropertyBitClear(type[3]) ? 1 : 0; }
+
+ResultCode PngChunk::Read(platform::FileHandle file, std::int32_t offset) {
+    if (!platform::LegacySeek(file, offset)) return ResultCode::SeekError;
+    if (!ReadBigEndian32(file, &length)) return ResultCode::ReadError;
+    if (!LegacyReadAll(file, type, 4)) return ResultCode::ReadError;
+    for (int i = 0; i < 4; ++i)
+        if (type[i] >= 0x80u) return ResultCode::ReadError;
+    if (length != 0) {
+        // The data read leaves no partial buffer behind: a file that ends
+        // inside the data gives a chunk without data.
+        if (ReplaceData(length) == nullptr || !LegacyReadAll(file, data, length)) {
+            platform::HeapRelease(data);
+            data = nullptr;
+            return ResultCode::ReadError;
+        }
+    }
+    if (!ReadBigEndian32(file, &crc)) return ResultCode::ReadError;
+    return ResultCode::Ok;
+}
+
+ResultCode PngChunk::Write(platform::FileHandle file) {
+    if (!WriteBigEndian32(file, length)) return ResultCode::WriteError;
+    if (!LegacyWriteAll(file, type, 4)) return ResultCode::WriteError;
+    if (length != 0 && data != nullptr && !LegacyWriteAll(file, data, length))
+        return ResultCode::WriteError;
+    if (!WriteBigEndian32(file, crc)) return ResultCode::WriteError;
+    return ResultCode::Ok;
+}
+
+void PngChunk::Release() {
+    length = 0;
+    crc = 0;
+    platform::HeapRelease(data);
+    data = nullptr;
+}
+
+ResultCode PngChunk::Set(std::uint32_t newLength, std::uint8_t* newData,
+                         const std::uint8_t* newType, std::uint32_t newCrc) {
+    if (newData == nullptr && newLength != 0) return ResultCode::BadArgument;
+    if (data != newData) platform::HeapRelease(data);
+    data = newData;
+    length = newLength;
+    if (newType == nullptr) return ResultCode::BadArgument;
+    for (int i = 0; i < 4; ++i) type[i] = newType[i];
+    crc = newCrc;
+    return ResultCode::Ok;
+}
+
+std::uint8_t* PngChunk::ReplaceData(std::uint32_t bytes) {
+    platform::HeapRelease(data);
+    data = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes));
+    return data;
+}
+
+void PngChunk::SetType(const char* fourCharacters) {
+    for (int i = 0; i < 4; ++i) type[i] = static_cast<std::uint8_t>(fourCharacters[i]);
+    type[4] = 0;
+}

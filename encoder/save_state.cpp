@@ -1,0 +1,4 @@
+#include "save_state.h"
+
+IhdrChunk saveHeader;
+platform::PaletteHandle savePalette = 0;
