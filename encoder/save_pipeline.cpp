@@ -1,15 +1,151 @@
 // Writing the host's DIB as a PNG file: fioSaveHeader and fioSaveDIBImg.
+#include "save_pipeline.h"
+
+#include "../container/chunk_search.h"
+#include "../container/phys_chunk.h"
+#include "../container/plte_chunk.h"
+#include "../platform/files.h"
+#include "../plugin/module_state.h"
+#include "../plugin/pixel_block.h"
+#include "../plugin/progress.h"
+#include "../plugin/save_settings.h"
+#include "../plugin/wait_cursor.h"
+#include "interlaced_encoder.h"
 #include "reviru32.h"
+#include "save_state.h"
+#include "sequential_encoder.h"
+
+namespace {
+
+constexpr std::uint8_t kTrueColour = 2;
+constexpr std::uint8_t kPaletteColour = 3;
+
+// The deflate level and the row filter of each quality setting.
+struct Compression {
+    std::int32_t level;
+    std::uint8_t filterType;
+};
+
+Compression CompressionFor(std::int32_t quality) {
+    switch (quality) {
+        case qualityBestSize: return {9, 4};   // Paeth
+        case qualityBestSpeed: return {1, 1};  // Sub
+        default: return {6, 3};                // Normal, and any value the file holds: Average
+    }
+}
+
+// Only depths PNG allows for a palette image are recorded as such; any other
+// value is recorded as depth 0, which no encoder accepts, so that a value
+// whose low 8 bits happen to be a valid depth (264, say) is not written as one.
+std::uint8_t PaletteDepthOf(std::int16_t bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+        case 2:
+        case 4:
+        case 8: return static_cast<std::uint8_t>(bitsPerPixel);
+        default: return 0;
+    }
+}
+
+std::int32_t PixelsPerMetre(std::int16_t dotsPerInch) {
+    return static_cast<std::int32_t>(static_cast<double>(dotsPerInch) * 39.37 + 0.5);
+}
+
+bool WriteFixedBytes(platform::FileHandle file, const std::uint8_t* bytes, std::uint32_t count) {
+    std::uint32_t done = 0;
+    platform::WriteToFile(file, bytes, count, &done);
+    return done == count;
+}
+
+// PNG allows a palette image at most 2 to the power of its bit depth colours;
+// a larger host palette gives its first ones.
+ResultCode WritePalette(platform::FileHandle file) {
+    PlteChunk plte;
+    const ResultCode filled = plte.FromPalette(savePalette);
+    if (filled != ResultCode::Ok) return filled;
+    const std::uint32_t largest = 3u << saveHeader.headerBitDepth;
+    if (plte.length > largest) plte.length = largest;
+    return plte.Write(file);
+}
+
+// The chunks in file order, each written only after the one before it was.
+ResultCode WriteStream(platform::FileHandle file, IdatChunk& idat) {
+    if (!WriteFixedBytes(file, PngSignature, sizeof PngSignature)) return ResultCode::WriteError;
+    stepProgress(112);
+    ResultCode result = saveHeader.Write(file);
+    if (result != ResultCode::Ok) return result;
+    {
+        PhysChunk phys;
+        phys.pixelsPerUnitX = static_cast<std::uint32_t>(resolutionX);
+        phys.pixelsPerUnitY = static_cast<std::uint32_t>(resolutionY);
+        phys.Write(file);  // the resolution is a nicety: a failed write does not stop the save
+    }
+    stepProgress(144);
+    if (savePalette != 0) {
+        result = WritePalette(file);
+        if (result != ResultCode::Ok) return result;
+    }
+    result = idat.Write(file);
+    if (result != ResultCode::Ok) return result;
+    if (!WriteFixedBytes(file, IendChunkBytes, sizeof IendChunkBytes)) return ResultCode::WriteError;
+    return ResultCode::Ok;
+}
+
+ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) {
+    loadSaveOptions();
+    saveHeader.interlaceMethod = interlaceSetting != 0 ? 1 : 0;
+    IdatChunk idat;
+    const Compression compression = CompressionFor(qualitySetting);
+    idat.compressionLevel = compression.level;
+    saveHeader.filterType = compression.filterType;
+    // Colour type 3 without PLTE is no PNG file: such a save writes nothing.
+    if (saveHeader.headerColorType == kPaletteColour && savePalette == 0) return ResultCode::Failed;
+
+    // The whole image is encoded before the first byte goes out, so a failure
+    // here leaves the file untouched.
+    const ResultCode encoded = EncodeImage(idat, saveHeader, firstPixel);
+    if (encoded != ResultCode::Ok) return encoded;
+    return WriteStream(file, idat);
+}
+
+}  // namespace
+
+ResultCode EncodeImage(IdatChunk& chunk, const IhdrChunk& header, const std::uint8_t* firstPixel) {
+    if (header.interlaceMethod != 0) return EncodeInterlaced(chunk, header, firstPixel);
+    return EncodeSequential(chunk, header, firstPixel);
+}
 
 extern "C" {
 
-int32_t RV_API fioSaveHeader(int32_t /*ignored1*/, ImageHeader* /*header*/,
-                             int32_t /*usePalette*/, int32_t /*ignored2*/) {
+int32_t RV_API fioSaveHeader(int32_t /*ignored1*/, ImageHeader* header, int32_t usePalette,
+                             int32_t /*ignored2*/) {
+    if (header == nullptr) return 1;
+    saveHeader.width = static_cast<std::uint32_t>(std::int32_t{header->width});
+    saveHeader.height = header->height;
+    if (header->bitsPerPixel == 24) {
+        saveHeader.headerBitDepth = 8;
+        saveHeader.headerColorType = kTrueColour;
+    } else {
+        saveHeader.headerBitDepth = PaletteDepthOf(header->bitsPerPixel);
+        saveHeader.headerColorType = kPaletteColour;
+    }
+    saveHeader.compressionMethod = 0;
+    savePalette = header->bitsPerPixel < 24 && usePalette != 0 ? header->palette : 0;
+    resolutionX = PixelsPerMetre(header->xResolution);
+    resolutionY = PixelsPerMetre(header->yResolution);
     return 1;
 }
 
-int32_t RV_API fioSaveDIBImg(RvFile /*file*/, ImageBuffer* /*buffer*/, int32_t /*offset*/) {
-    return 0;
+int32_t RV_API fioSaveDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
+    const WaitCursor wait;
+    beginProgress(0, 160);
+    ResultCode outcome = ResultCode::Failed;
+    {
+        const PixelBlock block(buffer, offset);  // unlocked before the progress ends
+        if (block.firstByte() != nullptr) outcome = SaveImage(file, block.firstByte());
+    }
+    endProgress();
+    return outcome == ResultCode::Ok ? 1 : 0;
 }
 
 }  // extern "C"

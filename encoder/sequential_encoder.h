@@ -1,0 +1,28 @@
+// Non-interlaced encoding: the host's bottom-up DIB becomes the filtered,
+// compressed image data of one IDAT chunk.
+#pragma once
+
+#include <cstdint>
+
+#include "../container/idat_chunk.h"
+#include "../container/ihdr_chunk.h"
+#include "../container/result_code.h"
+
+// Lays out every image row, top row first, with its filter-type byte, filters
+// the rows of images of 8 bits per sample with header.filterType, and
+// compresses the whole at chunk.compressionLevel. On Ok the chunk's data holds
+// the zlib stream and length its size. Reports progress 16, 48 and 96.
+// OutOfMemory when a buffer cannot be had (or a size does not fit), Failed for
+// an image kind the module does not write, CompressError when deflate fails.
+ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
+                            const std::uint8_t* firstPixel);
+
+// Deflates `inputSize` bytes of `input` into `output` (`outputSize` bytes,
+// already the chunk's data) in one call sequence on the module's zStream, and
+// on a complete stream sets the chunk's length. Ok or CompressError.
+ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::uint8_t* input,
+                             std::uint32_t outputSize, std::uint32_t inputSize);
+
+// Makes a new output buffer of `bytes` the chunk's data, freeing any it had;
+// null (and no data) when the memory runs out.
+std::uint8_t* GiveOutputBuffer(IdatChunk& chunk, std::uint32_t bytes);

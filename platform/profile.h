@@ -1,0 +1,39 @@
+// The profile (INI) file that the module family shares, and where the module's
+// own file lies. On Windows these are the system's profile services; the
+// portable layer reads and writes the same format itself.
+//
+// Section and key names match without regard to case. A write changes its one
+// key and keeps every other section, key, comment and line of the file as it
+// was: sibling modules keep their settings in the same file.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The character that ends a directory in the paths below.
+extern const char kDirectorySeparator;
+
+// The full path of the module's own file, zero-terminated in `buffer` of `size`
+// characters and cut to fit; returns its length (size - 1 or more when it was
+// cut), 0 on failure.
+std::uint32_t ModuleFileName(char* buffer, std::uint32_t size);
+
+// True when `path` lies on a medium the profile cannot be kept beside: a
+// CD-ROM drive on Windows (the drive type of its first three characters); a
+// read-only file system elsewhere. The profile then goes by its bare name.
+bool IsOnReadOnlyMedium(const char* path);
+
+// The value of `key` in `section` of the profile at `path` as a decimal integer,
+// or `defaultValue` when the file, the section or the key is missing or the
+// value is empty. A bare file name (no directory) means the platform's default
+// place: the Windows directory on Windows, the user's home directory elsewhere.
+std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
+                            const char* path);
+
+// Sets `key` in `section` of the profile at `path` to `value`, creating the
+// file, the section or the key as needed. False when it could not be written.
+bool WriteProfileString(const char* section, const char* key, const char* value,
+                        const char* path);
+
+}  // namespace platform

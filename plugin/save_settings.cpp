@@ -1,0 +1,49 @@
+#include "save_settings.h"
+
+#include <cstring>
+
+#include "../platform/profile.h"
+#include "../platform/strings.h"
+#include "../resources/resource_ids.h"
+
+std::int32_t qualitySetting = 0;
+std::int32_t interlaceSetting = 0;
+
+char profilePath[kProfilePathSize] = {};
+char sectionName[kProfileTextSize] = {};
+char keyName[kProfileTextSize] = {};
+
+namespace {
+
+// The bare name: the platform's profile service looks for it in its default
+// place.
+void UseBareName() { platform::LoadModuleString(IDS_PROFILE_NAME, profilePath, kProfilePathSize); }
+
+}  // namespace
+
+void locateProfile() {
+    const std::uint32_t length = platform::ModuleFileName(profilePath, kProfilePathSize);
+    if (platform::IsOnReadOnlyMedium(profilePath)) return UseBareName();
+    // A path the buffer cut names no real directory; a deep directory that
+    // leaves no room for the name cannot take it. Either way the profile
+    // goes by its bare name rather than run past the buffer.
+    if (length >= static_cast<std::uint32_t>(kProfilePathSize)) return UseBareName();
+
+    char* separator = std::strrchr(profilePath, platform::kDirectorySeparator);
+    const std::size_t directoryLength =
+        separator == nullptr ? 0 : static_cast<std::size_t>(separator + 1 - profilePath);
+    char fileName[kProfileTextSize];
+    const int nameLength = platform::LoadModuleString(IDS_PROFILE_NAME, fileName, kProfileTextSize);
+    if (directoryLength + static_cast<std::size_t>(nameLength) >= kProfilePathSize)
+        return UseBareName();
+    std::memcpy(profilePath + directoryLength, fileName, static_cast<std::size_t>(nameLength) + 1);
+}
+
+void loadSaveOptions() {
+    platform::LoadModuleString(IDS_SECTION_PNG, sectionName, kProfileTextSize);
+    locateProfile();
+    platform::LoadModuleString(IDS_KEY_INTERLACE, keyName, kProfileTextSize);
+    interlaceSetting = platform::ReadProfileInt(sectionName, keyName, 0, profilePath);
+    platform::LoadModuleString(IDS_KEY_QUALITY, keyName, kProfileTextSize);
+    qualitySetting = platform::ReadProfileInt(sectionName, keyName, 0, profilePath);
+}

@@ -1,0 +1,36 @@
+// The save options and the profile file that keeps them.
+//
+// The lasting copy of the options is section "PNG", keys "QUALITY" and
+// "INTERLACE" of the profile "RUZEDA.INI" beside the module (the names come
+// from the string resources). Every save and every opening of the options
+// dialog loads them again, so a choice reaches a later save only through the
+// file. Module-wide; calls into the module never overlap.
+#pragma once
+
+#include <cstdint>
+
+enum : std::int32_t { qualityNormal = 0, qualityBestSize = 1, qualityBestSpeed = 2 };
+
+constexpr int kProfilePathSize = 260;  // MAX_PATH
+constexpr int kProfileTextSize = 32;   // room for each name loaded from the resources
+
+// The working copy, as loaded: stored values are taken as they are, without a
+// range check (the save treats every quality other than 1 and 2 as Normal,
+// every nonzero interlace value as interlaced).
+extern std::int32_t qualitySetting;
+extern std::int32_t interlaceSetting;
+
+// Filled anew by every load: the profile's path, its section, and the key
+// being read or written.
+extern char profilePath[kProfilePathSize];
+extern char sectionName[kProfileTextSize];
+extern char keyName[kProfileTextSize];
+
+// Puts the profile's path into profilePath: the module's directory and the
+// profile's name, or the bare name when the module lies on a CD-ROM drive (a
+// read-only medium) or when the path would not fit in profilePath.
+void locateProfile();
+
+// Loads sectionName, runs locateProfile and reads both settings; a missing
+// file, section or key reads as 0.
+void loadSaveOptions();
