@@ -1,0 +1,77 @@
+#include "container/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "png_recipe.h"
+
+namespace {
+
+using recipe::Bytes;
+
+std::uint32_t CrcOf(const Bytes& bytes) {
+    return ~UpdateCrc(0xFFFFFFFFu, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+}
+
+struct CheckValue {
+    const char* name;
+    Bytes bytes;
+    std::uint32_t expected;
+};
+
+TEST(Crc32, GivesThePublishedCheckValues) {
+    const CheckValue cases[] = {
+        {"IEND with no data", recipe::Text("IEND"), 0xAE426082u},
+        {"the digits 1 to 9", recipe::Text("123456789"), 0xCBF43926u},
+        {"nothing", {}, 0x00000000u},
+        {"one zero byte", {0x00}, 0xD202EF8Du},
+    };
+    for (const CheckValue& c : cases) EXPECT_EQ(CrcOf(c.bytes), c.expected) << c.name;
+}
+
+TEST(Crc32, AgreesWithZlibOnChunksOfManySizes) {
+    for (std::size_t size : {0u, 1u, 3u, 13u, 255u, 256u, 4097u}) {
+        const Bytes data = recipe::Filled(size, static_cast<std::uint8_t>(size));
+        const Bytes type = recipe::Text("IDAT");
+        EXPECT_EQ(ChunkCrc(type.data(), data.data(), static_cast<std::uint32_t>(size)),
+                  recipe::OracleCrc(type, data))
+            << size << " data bytes";
+    }
+}
+
+TEST(Crc32, SplitUpdatesEqualOneUpdate) {
+    const Bytes all = recipe::Concat({recipe::Text("pHYs"), recipe::Filled(9, 0xF0)});
+    const std::uint32_t whole = CrcOf(all);
+    for (std::size_t split = 0; split <= all.size(); ++split) {
+        std::uint32_t crc = UpdateCrc(0xFFFFFFFFu, all.data(), static_cast<std::int32_t>(split));
+        crc = UpdateCrc(crc, all.data() + split, static_cast<std::int32_t>(all.size() - split));
+        EXPECT_EQ(~crc, whole) << "split at " << split;
+    }
+}
+
+TEST(Crc32, ChunkCrcOfNoDataCoversTheTypeOnly) {
+    const Bytes type = recipe::Text("IEND");
+    EXPECT_EQ(ChunkCrc(type.data(), nullptr, 0), 0xAE426082u);
+}
+
+TEST(Crc32, CountOfZeroOrLessLeavesTheRegisterAndStillBuildsTheTable) {
+    std::memset(crcTable, 0, sizeof crcTable);
+    crcTableBuilt = 0;
+    const std::uint8_t byte = 0x55;
+    EXPECT_EQ(UpdateCrc(0x12345678u, &byte, 0), 0x12345678u);
+    EXPECT_EQ(crcTableBuilt, 1);
+    EXPECT_EQ(crcTable[1], 0x77073096u);
+    EXPECT_EQ(crcTable[255], 0x2D02EF8Du);
+    EXPECT_EQ(UpdateCrc(0x12345678u, &byte, -1), 0x12345678u);
+}
+
+TEST(Crc32, RebuildingGivesTheSameTable) {
+    BuildCrcTable();
+    std::uint32_t first[256];
+    std::memcpy(first, crcTable, sizeof first);
+    BuildCrcTable();
+    EXPECT_EQ(std::memcmp(first, crcTable, sizeof first), 0);
+}
+
+}  // namespace
