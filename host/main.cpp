@@ -1,51 +1,73 @@
 // reviru: converts PNG files to BMP and back through the PNG format module,
 // calling it the way an image application does.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "commands.h"
 #include "module_api.h"
 
 namespace {
 
 void PrintUsage() {
-    std::puts(
-        "usage: reviru [--module PATH] COMMAND\n"
+    std::printf(
+        "usage: reviru [--module PATH] COMMAND [ARGUMENTS]\n"
         "\n"
-        "commands:\n"
-        "  caps    print the module's capability record");
-}
-
-// The 44 capability bytes, in hexadecimal, and what they say.
-int PrintCapabilities(const ModuleApi& api) {
-    unsigned char record[44] = {};
-    api.getCap(record);
-    for (unsigned char byte : record) std::printf("%02X ", byte);
-    std::printf("\nformat %s, module %s\n", reinterpret_cast<const char*>(record),
-                reinterpret_cast<const char*>(record + 24));
-    return 0;
+        "Converts PNG files to BMP and back with the PNG format module, which it\n"
+        "loads from PATH or from its own folder.\n"
+        "\n"
+        "commands:\n");
+    for (const host::Command& command : host::Commands())
+        std::printf("  %-8s %s\n", command.name, command.summary);
+    std::printf(
+        "\n"
+        "'reviru COMMAND --help' says more about each. Exit status: 0 when every\n"
+        "file was converted, 1 when one failed, 2 for a usage error.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string modulePath = DefaultModulePath();
-    int arg = 1;
-    if (arg + 1 < argc && std::strcmp(argv[arg], "--module") == 0) {
-        modulePath = argv[arg + 1];
-        arg += 2;
+    std::size_t next = 0;
+    if (next < arguments.size() && arguments[next] == "--module") {
+        if (next + 1 == arguments.size()) {
+            host::Complain("--module needs a path (try 'reviru --help')");
+            return 2;
+        }
+        modulePath = arguments[next + 1];
+        next += 2;
     }
-    if (arg >= argc || std::strcmp(argv[arg], "--help") == 0) {
+    if (next == arguments.size()) {
         PrintUsage();
-        return arg >= argc ? 2 : 0;
+        return 2;
+    }
+    const std::string name = arguments[next++];
+    if (name == "--help" || name == "-h" || name == "help") {
+        const host::Command* about = next < arguments.size() ? host::FindCommand(arguments[next]) : nullptr;
+        if (about != nullptr)
+            std::printf("%s\n", about->help);
+        else
+            PrintUsage();
+        return 0;
+    }
+    const host::Command* command = host::FindCommand(name);
+    if (command == nullptr) {
+        host::Complain("unknown command '" + name + "' (try 'reviru --help')");
+        return 2;
+    }
+    const host::Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+    for (const std::string& argument : rest) {
+        if (argument == "--help" || argument == "-h") {
+            std::printf("%s\n", command->help);
+            return 0;
+        }
     }
     ModuleApi api;
     std::string error;
     if (!LoadModule(modulePath, api, error)) {
-        std::fprintf(stderr, "reviru: %s\n", error.c_str());
+        host::Complain(error);
         return 1;
     }
-    if (std::strcmp(argv[arg], "caps") == 0) return PrintCapabilities(api);
-    std::fprintf(stderr, "reviru: unknown command '%s' (try --help)\n", argv[arg]);
-    return 2;
+    return command->run(api, rest);
 }

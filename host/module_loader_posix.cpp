@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "module_api.h"
+#include "portable_services.h"
 
 std::string DefaultModulePath() {
     // Next to the program, as a Windows host finds its DLL.
@@ -31,7 +32,7 @@ bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
         error = "cannot load the module " + path + (reason ? std::string(": ") + reason : "");
         return false;
     }
-    return Find(library, "fioReadPalette", api.readPalette, error) &&
+    const bool found = Find(library, "fioReadPalette", api.readPalette, error) &&
            Find(library, "fioReadHeader", api.readHeader, error) &&
            Find(library, "fioSaveHeader", api.saveHeader, error) &&
            Find(library, "fioNeedSaveOption", api.needSaveOption, error) &&
@@ -40,5 +41,10 @@ bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
            Find(library, "fioReadDIBImg", api.readDibImg, error) &&
            Find(library, "fioSaveDIBImg", api.saveDibImg, error) &&
            Find(library, "fioSetWaitingCallback", api.setWaitingCallback, error) &&
-           Find(library, "fioGetCap", api.getCap, error);
+           Find(library, "fioGetCap", api.getCap, error) &&
+                       host::BindPortableServices(library, error);
+    // The dialog presenter is optional: without it only `reviru options` fails.
+    std::string noDialog;
+    if (found) host::BindDialogServices(library, noDialog);
+    return found;
 }

@@ -1,0 +1,45 @@
+// Windows bitmap files (BMP), read and written in memory: the host's side of
+// the conversion, shared by both builds. Only what the module's DIB blocks
+// hold is supported: 1, 4, 8 and 24 bits per pixel, uncompressed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bmp {
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    bool operator==(const Rgb& other) const {
+        return red == other.red && green == other.green && blue == other.blue;
+    }
+};
+
+// A DIB as the module's blocks hold it: rows of Stride() bytes, bottom row
+// first, 24-bit pixels in blue, green, red order.
+struct Bitmap {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int bitsPerPixel = 0;  // 1, 4, 8 or 24
+    std::uint32_t xPixelsPerMetre = 0;
+    std::uint32_t yPixelsPerMetre = 0;
+    std::vector<Rgb> palette;  // empty for 24 bits per pixel
+    std::vector<std::uint8_t> bits;
+};
+
+// The largest width and height: what the module's 16-bit header record holds.
+constexpr std::int32_t kMaxDimension = 32767;
+
+// Bytes of one DIB row, a multiple of 4. Arguments within the limits above.
+std::uint32_t Stride(std::int32_t width, int bitsPerPixel);
+
+// The BMP file: BITMAPFILEHEADER, BITMAPINFOHEADER, the palette, the bits.
+std::vector<std::uint8_t> Write(const Bitmap& bitmap);
+
+// Parses a BMP file. On failure returns false with one line saying why in
+// `error`. Every size is checked against the bytes present before it is used.
+bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::string& error);
+
+}  // namespace bmp

@@ -1,0 +1,269 @@
+#include "conversions.h"
+
+#include <cstring>
+#include <vector>
+
+#include "bmp.h"
+#include "host_platform.h"
+#include "png_check.h"
+#include "progress_bar.h"
+#include "safe_output.h"
+
+namespace host {
+
+namespace {
+
+// The longest DIB row that the record's 16-bit bytesPerLine holds.
+constexpr std::uint32_t kMaxBytesPerLine = 65535;
+
+// A file handle that closes itself.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() {
+        if (open_) CloseFile(file_);
+    }
+    bool Open(const std::string& path, std::string& error) {
+        open_ = OpenForReading(path, file_, error);
+        return open_;
+    }
+    RvFile get() const { return file_; }
+
+private:
+    RvFile file_{};
+    bool open_ = false;
+};
+
+// A movable memory block of the host's, freed on every path.
+class PixelBlock {
+public:
+    explicit PixelBlock(std::uint32_t bytes) : block_(AllocateBlock(bytes)), bytes_(bytes) {}
+    PixelBlock(const PixelBlock&) = delete;
+    PixelBlock& operator=(const PixelBlock&) = delete;
+    ~PixelBlock() {
+        if (block_ != RvMemory{}) FreeBlock(block_);
+    }
+    bool valid() const { return block_ != RvMemory{}; }
+    ImageBuffer Buffer() const {
+        ImageBuffer buffer{};
+        buffer.storage = storageGlobalHandle;
+        buffer.memoryHandle = block_;
+        return buffer;
+    }
+    bool CopyIn(const std::vector<std::uint8_t>& bits) {
+        auto* address = static_cast<std::uint8_t*>(LockBlock(block_));
+        if (address == nullptr) return false;
+        std::memcpy(address, bits.data(), bits.size() < bytes_ ? bits.size() : bytes_);
+        UnlockBlock(block_);
+        return true;
+    }
+    bool CopyOut(std::vector<std::uint8_t>& bits) const {
+        const auto* address = static_cast<const std::uint8_t*>(LockBlock(block_));
+        if (address == nullptr) return false;
+        bits.assign(address, address + bytes_);
+        UnlockBlock(block_);
+        return true;
+    }
+
+private:
+    RvMemory block_;
+    std::uint32_t bytes_;
+};
+
+// A palette handle of the host's, deleted on every path.
+class OwnedPalette {
+public:
+    explicit OwnedPalette(RvPalette palette) : palette_(palette) {}
+    OwnedPalette(const OwnedPalette&) = delete;
+    OwnedPalette& operator=(const OwnedPalette&) = delete;
+    ~OwnedPalette() { DeletePalette(palette_); }
+    RvPalette get() const { return palette_; }
+
+private:
+    RvPalette palette_;
+};
+
+// The PNG file checked, then opened for the module, then its header read.
+bool ReadHeader(const ModuleApi& api, const std::string& path, InputFile& file,
+                ImageHeader& header, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, error)) return false;
+    const png_check::Report report = png_check::Check(bytes.data(), bytes.size());
+    if (report.verdict != png_check::Verdict::Valid) {
+        error = report.reason;
+        return false;
+    }
+    if (!file.Open(path, error)) return false;
+    ImageHeader read{};
+    if (!api.readHeader(file.get(), &read, 1)) {
+        error = "the module cannot read this PNG file (colour type " +
+                std::to_string(report.colourType) + ", bit depth " +
+                std::to_string(report.bitDepth) + ")";
+        return false;
+    }
+    header = read;
+    if (report.width != static_cast<std::uint32_t>(header.width) ||
+        report.height != static_cast<std::uint32_t>(header.height)) {
+        DeletePalette(header.palette);
+        error = "the image is too large for the module (" + std::to_string(report.width) + " x " +
+                std::to_string(report.height) + " pixels; at most 32767 x 32767)";
+        return false;
+    }
+    const int bpp = header.bitsPerPixel;
+    if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) ||
+        header.bytesPerLine != bmp::Stride(header.width, bpp)) {
+        DeletePalette(header.palette);
+        error = "the module described the image in a way the host cannot use (" +
+                std::to_string(bpp) + " bits per pixel, " + std::to_string(header.bytesPerLine) +
+                " bytes per line)";
+        return false;
+    }
+    return true;
+}
+
+// Writes `bytes` to `path` so that the file appears only complete.
+bool WriteSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                 std::string& error) {
+    SafeOutput output;
+    if (!output.Open(path, error)) return false;
+    std::string reason;
+    if (!WriteAll(output.file(), bytes, reason)) {
+        error = "cannot write " + path + ": " + reason;
+        return false;
+    }
+    return output.Commit(error);
+}
+
+// The palette that a BMP of `bitsPerPixel` bits gets from the module's
+// palette: at most 2^bits entries. True colour gets none, even when the PNG
+// suggests one.
+bool BmpPalette(const ImageHeader& header, std::vector<bmp::Rgb>& palette, std::string& error) {
+    std::vector<bmp::Rgb> colours = PaletteColours(header.palette);
+    if (header.bitsPerPixel == 24) {
+        palette.clear();
+        return true;
+    }
+    const std::size_t most = std::size_t{1} << header.bitsPerPixel;
+    if (colours.empty()) {
+        error = "the module gave no palette for a palette image";
+        return false;
+    }
+    if (colours.size() > most) colours.resize(most);
+    palette = std::move(colours);
+    return true;
+}
+
+// The pixel call with the progress bar around it; the callback is taken back
+// afterwards, as the module keeps it installed when it fails early.
+int32_t WithProgress(const ModuleApi& api, const std::string& label,
+                     int32_t(RV_API* operation)(RvFile, ImageBuffer*, int32_t), RvFile file,
+                     ImageBuffer& buffer) {
+    BeginProgressBar(label);
+    api.setWaitingCallback(DrawProgress);
+    const int32_t result = operation(file, &buffer, 0);
+    api.setWaitingCallback(nullptr);
+    EndProgressBar();
+    return result;
+}
+
+}  // namespace
+
+std::uint32_t PixelsPerMetre(std::int16_t dotsPerInch) {
+    if (dotsPerInch <= 0) return 0;
+    return static_cast<std::uint32_t>(dotsPerInch * 39.37 + 0.5);
+}
+
+std::int16_t DotsPerInch(std::uint32_t pixelsPerMetre) {
+    const double dots = pixelsPerMetre / 39.37 + 0.5;
+    // Beyond the record's range the resolution is better left out than wrapped.
+    return dots >= 32768.0 ? 0 : static_cast<std::int16_t>(dots);
+}
+
+bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts,
+                 std::string& error) {
+    InputFile file;
+    if (!ReadHeader(api, path, file, facts.header, error)) return false;
+    OwnedPalette palette(facts.header.palette);
+    facts.paletteSize = static_cast<std::uint32_t>(PaletteColours(palette.get()).size());
+    return true;
+}
+
+bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::string& output,
+                 std::string& error) {
+    InputFile file;
+    ImageHeader header{};
+    if (!ReadHeader(api, input, file, header, error)) return false;
+    OwnedPalette palette(header.palette);
+    bmp::Bitmap bitmap;
+    if (!BmpPalette(header, bitmap.palette, error)) return false;
+
+    const std::uint32_t bytes = std::uint32_t{header.bytesPerLine} * static_cast<std::uint32_t>(header.height);
+    PixelBlock block(bytes);
+    if (!block.valid()) {
+        error = "out of memory for a pixel block of " + std::to_string(bytes) + " bytes";
+        return false;
+    }
+    ImageBuffer buffer = block.Buffer();
+    if (!WithProgress(api, input, api.readDibImg, file.get(), buffer)) {
+        error = "the module could not decode the image data";
+        return false;
+    }
+    if (!block.CopyOut(bitmap.bits)) {
+        error = "cannot lock the pixel block";
+        return false;
+    }
+    bitmap.width = header.width;
+    bitmap.height = header.height;
+    bitmap.bitsPerPixel = header.bitsPerPixel;
+    bitmap.xPixelsPerMetre = PixelsPerMetre(header.xResolution);
+    bitmap.yPixelsPerMetre = PixelsPerMetre(header.yResolution);
+    return WriteSafely(output, bmp::Write(bitmap), error);
+}
+
+bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
+                 std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(input, bytes, error)) return false;
+    bmp::Bitmap bitmap;
+    if (!bmp::Read(bytes.data(), bytes.size(), bitmap, error)) return false;
+    const std::uint32_t stride = bmp::Stride(bitmap.width, bitmap.bitsPerPixel);
+    if (stride > kMaxBytesPerLine) {
+        error = "the image is too wide for the module (rows of " + std::to_string(stride) +
+                " bytes; at most 65535)";
+        return false;
+    }
+    OwnedPalette palette(bitmap.palette.empty() ? RvPalette{} : CreatePalette(bitmap.palette));
+    if (!bitmap.palette.empty() && palette.get() == RvPalette{}) {
+        error = "cannot create a palette of " + std::to_string(bitmap.palette.size()) + " colours";
+        return false;
+    }
+    ImageHeader header{};
+    header.format = 1;
+    header.width = static_cast<std::int16_t>(bitmap.width);
+    header.height = static_cast<std::int16_t>(bitmap.height);
+    header.bytesPerLine = static_cast<std::uint16_t>(stride);
+    header.bitsPerPixel = static_cast<std::int16_t>(bitmap.bitsPerPixel);
+    header.xResolution = DotsPerInch(bitmap.xPixelsPerMetre);
+    header.yResolution = DotsPerInch(bitmap.yPixelsPerMetre);
+    header.palette = palette.get();
+    header.reserved4 = 1;
+    api.saveHeader(0, &header, palette.get() != RvPalette{} ? 1 : 0, 0);
+
+    PixelBlock block(static_cast<std::uint32_t>(bitmap.bits.size()));
+    if (!block.valid() || !block.CopyIn(bitmap.bits)) {
+        error = "out of memory for a pixel block of " + std::to_string(bitmap.bits.size()) + " bytes";
+        return false;
+    }
+    SafeOutput target;
+    if (!target.Open(output, error)) return false;
+    ImageBuffer buffer = block.Buffer();
+    if (!WithProgress(api, input, api.saveDibImg, target.file(), buffer)) {
+        error = "the module could not write the PNG file";
+        return false;
+    }
+    return target.Commit(error);
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// The module's main job, one file at a time, in the order of calls that an
+// image application keeps. Each says why it failed in `error` (one line,
+// without the file name); an output file appears only on success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "module_api.h"
+
+namespace host {
+
+// What fioReadHeader says about a PNG file, with the size of its palette.
+struct PngFacts {
+    ImageHeader header{};
+    std::uint32_t paletteSize = 0;
+};
+
+bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts, std::string& error);
+
+// fioReadHeader, a pixel block, fioSetWaitingCallback, fioReadDIBImg; then a BMP file.
+bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::string& output,
+                 std::string& error);
+
+// A BMP file; then fioSaveHeader, fioSetWaitingCallback, fioSaveDIBImg.
+bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
+                 std::string& error);
+
+// Resolutions: dots per inch in the module's records, pixels per metre in
+// files; 39.37 dots per metre per dot per inch, rounded to the nearest.
+std::uint32_t PixelsPerMetre(std::int16_t dotsPerInch);
+std::int16_t DotsPerInch(std::uint32_t pixelsPerMetre);
+
+}  // namespace host

@@ -1,0 +1,64 @@
+#include "progress_bar.h"
+
+#include <cstdio>
+
+#include "host_platform.h"
+
+namespace host {
+
+namespace {
+
+// The callback has no context argument: one bar at a time, held here.
+struct Bar {
+    std::string label;
+    bool enabled = false;
+    bool drawn = false;
+    int lastCells = -1;
+};
+Bar bar;
+
+constexpr int kCells = 30;
+
+// Fraction done as cells; `current` may pass `end` near the end of an
+// interlaced decode, and a range may be empty (an image of one row).
+int CellsDone(int32_t start, int32_t end, int32_t current) {
+    if (end <= start) return kCells;
+    const long long done = static_cast<long long>(current) - start;
+    const long long span = static_cast<long long>(end) - start;
+    if (done <= 0) return 0;
+    if (done >= span) return kCells;
+    return static_cast<int>(done * kCells / span);
+}
+
+}  // namespace
+
+void BeginProgressBar(const std::string& label) {
+    EndProgressBar();
+    bar.label = label;
+    bar.enabled = StandardErrorIsTerminal();
+    bar.lastCells = -1;
+}
+
+void EndProgressBar() {
+    // Spaces rather than an escape sequence: every console understands them.
+    if (bar.drawn) {
+        const int width = static_cast<int>(bar.label.size()) + kCells + 8;
+        std::fprintf(stderr, "\r%*s\r", width, "");
+        std::fflush(stderr);
+    }
+    bar.drawn = false;
+}
+
+int32_t RV_API DrawProgress(int32_t start, int32_t end, int32_t current) {
+    if (!bar.enabled) return 1;
+    const int cells = CellsDone(start, end, current);
+    if (cells == bar.lastCells) return 1;
+    bar.lastCells = cells;
+    std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", bar.label.c_str(), cells,
+                 "##############################", kCells - cells, "", cells * 100 / kCells);
+    std::fflush(stderr);
+    bar.drawn = true;
+    return 1;
+}
+
+}  // namespace host
