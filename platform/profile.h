@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "reviru32.h"  // on Windows: windows.h, whose macros the alias below must see first
+
 namespace platform {
 
 // The character that ends a directory in the paths below.
@@ -33,7 +35,16 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
 
 // Sets `key` in `section` of the profile at `path` to `value`, creating the
 // file, the section or the key as needed. False when it could not be written.
-bool WriteProfileString(const char* section, const char* key, const char* value,
-                        const char* path);
+// WritePrivateProfileStringA semantics for a value; a null key or value writes
+// nothing and gives false (deleting keys and sections is no use of the module).
+bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path);
+
+// The first name of WriteProfileValue. windows.h defines WriteProfileString as
+// a macro for the API of WIN.INI, so the name was given up; this alias goes
+// once no caller uses it.
+inline bool WriteProfileString(const char* section, const char* key, const char* value,
+                               const char* path) {
+    return WriteProfileValue(section, key, value, path);
+}
 
 }  // namespace platform

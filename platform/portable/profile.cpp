@@ -309,8 +309,8 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
     return ParseDecimal(value);
 }
 
-bool WriteProfileString(const char* section, const char* key, const char* value,
-                        const char* path) {
+bool WriteProfileValue(const char* section, const char* key, const char* value,
+                       const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     const std::string resolved = ResolveProfilePath(path);
     std::string file;
