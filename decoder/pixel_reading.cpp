@@ -1,7 +1,45 @@
 // Decoding a PNG file's pixels into the host's block: fioReadDIBImg.
-#include "reviru32.h"
+#include "pixel_reading.h"
 
-extern "C" int32_t RV_API fioReadDIBImg(RvFile /*file*/, ImageBuffer* /*buffer*/,
-                                        int32_t /*offset*/) {
-    return 0;
+#include "container/chunk_search.h"
+#include "container/idat_chunk.h"
+#include "container/ihdr_chunk.h"
+#include "decode_geometry.h"
+#include "interlaced_decoder.h"
+#include "plugin/pixel_block.h"
+#include "plugin/wait_cursor.h"
+#include "reviru32.h"
+#include "sequential_decoder.h"
+
+namespace {
+constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
+}  // namespace
+
+ResultCode DecodeImage(const IdatChunk& idat, platform::FileHandle file, std::uint8_t* block) {
+    IhdrChunk ihdr;
+    const ResultCode read = ihdr.Read(file, kIhdrOffset);
+    if (read != ResultCode::Ok) return read;
+    // The same mapping and limits as fioReadHeader: a header that the host
+    // could not have been told about gets no pixels, so no size the decoders
+    // use can exceed the block the host sized from the record.
+    DecodeGeometry geometry{};
+    const ResultCode mapped = ComputeDecodeGeometry(ihdr, &geometry);
+    if (mapped != ResultCode::Ok) return mapped;
+    // Any nonzero interlace byte counts as Adam7, the only method there is.
+    if (ihdr.interlaceMethod != 0) return DecodeInterlaced(idat, geometry, block);
+    return DecodeSequential(idat, geometry, block);
+}
+
+extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
+    WaitCursor waitCursor;
+    PixelBlock pixels(buffer, offset);
+    if (pixels.firstByte() == nullptr) return 0;
+    const std::int32_t position = FindChunk(file, "IDAT", 0);
+    if (position == -1 || position == 0) return 0;
+    IdatChunk idat;
+    if (idat.Read(file, position) != ResultCode::Ok) return 0;
+    // What the decoder meets in the stream does not reach the host: a damaged
+    // or short file still shows what it holds.
+    DecodeImage(idat, file, pixels.firstByte());
+    return 1;
 }

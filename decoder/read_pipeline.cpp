@@ -1,12 +1,130 @@
 // Describing a PNG file to the host: fioReadHeader and fioReadPalette.
-#include "reviru32.h"
+#include "read_pipeline.h"
+
+#include "container/chunk_search.h"
+#include "container/ihdr_chunk.h"
+#include "container/phys_chunk.h"
+#include "container/plte_chunk.h"
+#include "decode_geometry.h"
+#include "platform/memory.h"
+#include "plugin/dib_layout.h"
+#include "plugin/module_state.h"
+
+namespace {
+
+constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
+enum HeaderByte : int { kBitDepthByte = 8, kColorTypeByte = 9 };
+
+// The resolution of the file's pHYs chunk in pixels per metre; 0 and 0 when it
+// has none or it cannot be read.
+void ReadResolution(platform::FileHandle file) {
+    resolutionX = 0;
+    resolutionY = 0;
+    const std::int32_t position = FindChunk(file, "pHYs", 0);
+    if (position == -1 || position == 0) return;
+    PhysChunk phys;
+    if (phys.Read(file, position) != ResultCode::Ok) return;
+    resolutionX = static_cast<std::int32_t>(phys.pixelsPerUnitX);
+    resolutionY = static_cast<std::int32_t>(phys.pixelsPerUnitY);
+}
+
+}  // namespace
+
+ResultCode MapHeaderToDib(const IhdrChunk& header, BitmapInfoHeader* dib,
+                          std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY) {
+    if (dib == nullptr) return ResultCode::BadArgument;
+    dib->biSize = sizeof(BitmapInfoHeader);
+    dib->biWidth = static_cast<std::int32_t>(header.width);
+    dib->biHeight = header.height;  // positive: the rows are stored bottom-up
+    dib->biPlanes = 1;
+    dib->biCompression = 0;  // BI_RGB
+    dib->biXPelsPerMeter = pixelsPerMetreX;
+    dib->biYPelsPerMeter = pixelsPerMetreY;
+    dib->biClrImportant = 0;
+
+    DibFormat format{};
+    if (header.rawHeader == nullptr || !LookUpDibFormat(header.rawHeader[kColorTypeByte],
+                                                        header.rawHeader[kBitDepthByte], &format))
+        return ResultCode::BadHeader;
+    // The record holds width and height in signed 16 bits and the row length in
+    // unsigned 16 bits; a block sized from truncated values would be too small
+    // for the image, so such a file is not described at all.
+    if (!FitsHostRecord(header.width, header.height, format.bitsPerPixel))
+        return ResultCode::BadHeader;
+    dib->biBitCount = format.bitsPerPixel;
+    dib->biClrUsed = format.coloursUsed;
+    dib->biSizeImage = static_cast<std::uint32_t>(DibStride(header.width, format.bitsPerPixel)) *
+                       static_cast<std::uint32_t>(header.height);
+    return ResultCode::Ok;
+}
+
+std::int16_t DotsPerInch(std::int32_t pixelsPerMetre) {
+    if (pixelsPerMetre == 0) return 0;
+    // 1 / 39.37 inches per metre; the + 0.5 and truncation toward zero round the
+    // positive values that occur to the nearest whole number.
+    const double dots = pixelsPerMetre * 0.0254000508001016 + 0.5;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int32_t>(dots)));
+}
+
+void FillImageHeader(ImageHeader* header, const BitmapInfoHeader& dib) {
+    header->format = 1;
+    header->width = static_cast<std::int16_t>(static_cast<std::uint16_t>(dib.biWidth));
+    header->height = static_cast<std::int16_t>(static_cast<std::uint16_t>(dib.biHeight));
+    const std::int32_t bytesPerLine = (dib.biBitCount * dib.biWidth + 31) / 32 * 4;
+    header->bytesPerLine = static_cast<std::uint16_t>(bytesPerLine);
+    header->bitsPerPixel = static_cast<std::int16_t>(dib.biBitCount);
+    header->xResolution = DotsPerInch(dib.biXPelsPerMeter);
+    header->yResolution = DotsPerInch(dib.biYPelsPerMeter);
+    header->palette = 0;
+    header->reserved1 = 0;
+    header->reserved2 = 0;
+    header->reserved3 = 0;
+    header->reserved4 = 1;
+}
+
+platform::PaletteHandle MakeGrayPalette(std::uint32_t bits) {
+    if (bits > 8) return 0;
+    const std::uint32_t count = 1u << bits;
+    auto* ramp = static_cast<platform::LogPalette*>(
+        platform::HeapAllocate(platform::LogPaletteBytes(count)));
+    if (ramp == nullptr) return 0;
+    ramp->version = platform::kPaletteVersion;
+    ramp->entryCount = static_cast<std::uint16_t>(count);
+    // The step is 256 / n, not 255 / (n - 1): a 2-entry ramp is 0 and 128.
+    const std::uint32_t step = 256 / count;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const auto grey = static_cast<std::uint8_t>(i * step);
+        ramp->entries[i] = {grey, grey, grey, 0};
+    }
+    const platform::PaletteHandle palette = platform::CreateLogicalPalette(ramp);
+    platform::HeapRelease(ramp);
+    return palette;
+}
 
 extern "C" {
 
-RvPalette RV_API fioReadPalette(RvFile /*file*/) { return 0; }
+RvPalette RV_API fioReadPalette(RvFile file) {
+    const std::int32_t position = FindChunk(file, "PLTE", 0);
+    if (position == -1 || position == 0) return 0;
+    PlteChunk plte;
+    if (plte.Read(file, position) != ResultCode::Ok) return 0;
+    return plte.ToPalette();
+}
 
-int32_t RV_API fioReadHeader(RvFile /*file*/, ImageHeader* /*header*/, int32_t /*wantPalette*/) {
-    return 0;
+int32_t RV_API fioReadHeader(RvFile file, ImageHeader* header, int32_t wantPalette) {
+    ReadResolution(file);
+    IhdrChunk ihdr;
+    if (ihdr.Read(file, kIhdrOffset) != ResultCode::Ok) return 0;
+    BitmapInfoHeader dib{};
+    if (MapHeaderToDib(ihdr, &dib, resolutionX, resolutionY) != ResultCode::Ok) return 0;
+    if (header == nullptr) return 0;
+    FillImageHeader(header, dib);
+    if (wantPalette != 0) {
+        header->palette = fioReadPalette(file);
+        if (header->palette == 0 && ihdr.IsGray() != 0)
+            header->palette = MakeGrayPalette(dib.biBitCount);
+    }
+    return 1;
 }
 
 }  // extern "C"

@@ -1,0 +1,37 @@
+// The module-wide zStream as the decoders drive it: started over the gathered
+// stream, one inflate call per row, ended on every path.
+#pragma once
+
+#include <cstdint>
+
+#include "container/result_code.h"
+
+class IdatChunk;
+
+// Starts the inflater (zlib's own allocation, a 15-bit window, the zlib header
+// and check value expected) with the chunk's data as its input. OutOfMemory
+// when zlib lacks memory, Failed for any other refusal.
+ResultCode StartInflater(const IdatChunk& idat);
+
+// Inflates into `bytes` bytes at `out`, with one partial-flush inflate call, and
+// returns zlib's result. InflaterRoomLeft tells how many of the bytes it did not
+// fill.
+int InflateInto(std::uint8_t* out, std::uint32_t bytes);
+std::uint32_t InflaterRoomLeft();
+std::uint32_t InflatedTotal();
+
+void EndInflater();
+
+// A buffer on the module's heap, cleared, released when the object goes.
+class HeapBuffer {
+public:
+    explicit HeapBuffer(std::uint32_t bytes);
+    ~HeapBuffer();
+    HeapBuffer(const HeapBuffer&) = delete;
+    HeapBuffer& operator=(const HeapBuffer&) = delete;
+
+    std::uint8_t* get() const { return bytes_; }
+
+private:
+    std::uint8_t* bytes_;
+};

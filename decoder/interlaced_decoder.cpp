@@ -1,0 +1,162 @@
+#include "interlaced_decoder.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "container/adam7.h"
+#include "inflater.h"
+#include "plugin/dib_layout.h"
+#include "plugin/progress.h"
+#include "row_conversions.h"
+#include "unfilter.h"
+
+namespace {
+
+enum class RowOutcome { Placed, StreamEnded, Failed };
+
+// The value of pixel k of a reconstructed pass row, in the form PlacePixel
+// takes: the pixel's sample bits for pixels narrower than a byte, else its
+// first bytes (up to three, never beyond the pixel), the first byte lowest.
+std::uint32_t PixelValue(const DecodeGeometry& g, const std::uint8_t* row, std::uint32_t k) {
+    if (g.pixelStep == 0) {
+        const std::uint32_t perByte = 8 / g.bitsPerPixel;
+        const std::uint32_t shift = 8 - g.bitsPerPixel * (k % perByte + 1);
+        return (row[k / perByte] >> shift) & ((1u << g.bitsPerPixel) - 1);
+    }
+    const std::uint8_t* pixel = row + k * g.pixelStep;
+    std::uint32_t value = 0;
+    const std::uint32_t taken = g.pixelStep < 3 ? g.pixelStep : 3;
+    for (std::uint32_t i = 0; i < taken; ++i) value |= std::uint32_t{pixel[i]} << (8 * i);
+    return value;
+}
+
+// The bits PlacePixel stores with: a 2-bit pixel goes in as a 4-bit one.
+std::uint32_t PlacementBits(const DecodeGeometry& g) { return g.twoBit ? 2 : g.dibBitsPerPixel; }
+
+void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
+                  std::uint32_t y, std::uint8_t* block) {
+    std::uint32_t k = 0;
+    for (std::uint32_t x = pass.startColumn; x < g.width; x += pass.columnStep, ++k)
+        PlacePixel(block, PixelValue(g, row, k), g.height, x, y, PlacementBits(g), g.stride);
+}
+
+// Pass 7 rows are whole image rows: converted and stored in one go.
+void StoreFullRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* destination) {
+    const auto sampleBytes = static_cast<std::int32_t>(g.is16Bit ? g.rowBytes / 2 : g.rowBytes);
+    if (g.dibBitsPerPixel == 24 && !g.hasAlpha) {
+        CopyRgbAsBgr(destination, row, static_cast<std::int32_t>(g.dibRowBytes));
+    } else if (g.hasAlpha) {
+        DropAlpha(destination, row, sampleBytes, static_cast<std::int32_t>(g.keptChannels));
+    } else if (g.twoBit) {
+        ExpandTwoBitRow(destination, row, static_cast<std::int32_t>(g.rowBytes));
+    } else {
+        std::memcpy(destination, row, g.dibRowBytes);
+    }
+}
+
+class PassDecoder {
+public:
+    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* row,
+                std::uint8_t* previous)
+        : g_(g), block_(block), row_(row), previous_(previous) {}
+
+    // Decodes every row of one pass; anything but Placed ends the image.
+    RowOutcome DecodePass(const Adam7Pass& pass, bool wholeRows) {
+        const std::uint32_t columns = PassColumns(pass, g_.width);
+        const std::uint32_t rows = PassRows(pass, g_.height);
+        if (columns == 0 || rows == 0) return RowOutcome::Placed;  // no data in the stream
+        const auto passRowBytes =
+            static_cast<std::uint32_t>((std::uint64_t{columns} * g_.bitsPerPixel + 7) / 8);
+        // Every pass starts against a row of zeros, not the last row of the pass before.
+        std::memset(previous_, 0, g_.rowBytes + 1);
+        for (std::uint32_t y = pass.startRow; y < g_.height; y += pass.rowStep) {
+            const RowOutcome outcome = InflatePassRow(passRowBytes);
+            if (outcome != RowOutcome::Placed) return outcome;
+            if (wholeRows) {
+                StoreFullRow(g_, row_ + 1, DibRow(block_, g_.height, g_.stride, y));
+            } else {
+                PlacePassRow(g_, pass, row_ + 1, y, block_);
+            }
+            stepProgress(static_cast<std::int32_t>(InflatedTotal() / (g_.rowBytes + 1)));
+        }
+        return RowOutcome::Placed;
+    }
+
+private:
+    // Inflates, unfilters and reduces one pass row. A row that the stream does
+    // not deliver in full is not placed: pixels the file does not hold keep the
+    // host's bytes rather than taking stale bytes of an earlier row.
+    RowOutcome InflatePassRow(std::uint32_t passRowBytes) {
+        const int inflated = InflateInto(row_, passRowBytes + 1);
+        if (inflated != Z_OK && inflated != Z_STREAM_END) return RowOutcome::Failed;
+        if (InflaterRoomLeft() != 0)
+            return inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
+        UnfilterRow(row_[0], previous_, row_ + 1, static_cast<std::int32_t>(passRowBytes),
+                    static_cast<std::int32_t>(g_.filterDistance));
+        std::memcpy(previous_, row_ + 1, passRowBytes);
+        if (g_.is16Bit) ReduceTo8Bit(row_ + 1, static_cast<std::int32_t>(passRowBytes));
+        return RowOutcome::Placed;
+    }
+
+    const DecodeGeometry& g_;
+    std::uint8_t* block_;
+    std::uint8_t* row_;
+    std::uint8_t* previous_;
+};
+
+}  // namespace
+
+void PlacePixel(std::uint8_t* block, std::uint32_t value, std::uint32_t height,
+                std::uint32_t column, std::uint32_t row, std::uint32_t bits, std::uint32_t stride) {
+    std::uint8_t* const line = DibRow(block, height, stride, row);
+    switch (bits) {
+        case 1: {
+            const auto mask = static_cast<std::uint8_t>(0x80u >> (column % 8));
+            std::uint8_t& byte = line[column / 8];
+            byte = static_cast<std::uint8_t>((value & 1) != 0 ? byte | mask : byte & ~mask);
+            break;
+        }
+        case 2:
+        case 4: {
+            const std::uint32_t nibble = value & (bits == 2 ? 0x3u : 0xFu);
+            std::uint8_t& byte = line[column / 2];
+            byte = static_cast<std::uint8_t>(column % 2 == 0 ? (byte & 0x0F) | (nibble << 4)
+                                                             : (byte & 0xF0) | nibble);
+            break;
+        }
+        case 8:
+        case 16:
+            line[column] = static_cast<std::uint8_t>(value);
+            break;
+        case 24:
+        case 32: {
+            std::uint8_t* pixel = line + 3 * static_cast<std::size_t>(column);
+            pixel[0] = static_cast<std::uint8_t>(value >> 16);
+            pixel[1] = static_cast<std::uint8_t>(value >> 8);
+            pixel[2] = static_cast<std::uint8_t>(value);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
+    const ResultCode started = StartInflater(idat);
+    if (started != ResultCode::Ok) return started;
+    HeapBuffer rowBuffer(g.rowBytes + 1);
+    HeapBuffer previousBuffer(g.rowBytes + 1);
+    if (rowBuffer.get() == nullptr || previousBuffer.get() == nullptr) {
+        EndInflater();
+        return ResultCode::OutOfMemory;
+    }
+    beginProgress(0, static_cast<std::int32_t>(g.height));
+    PassDecoder decoder(g, block, rowBuffer.get(), previousBuffer.get());
+    RowOutcome outcome = RowOutcome::Placed;
+    for (int pass = 0; pass < 7 && outcome == RowOutcome::Placed; ++pass)
+        outcome = decoder.DecodePass(kAdam7[pass], pass == 6);
+    EndInflater();
+    endProgress();
+    return outcome == RowOutcome::Failed ? ResultCode::Failed : ResultCode::Ok;
+}
