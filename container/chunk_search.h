@@ -13,6 +13,7 @@ int ChunkTypeEquals(const void* a, const void* b);
 
 // The file position of the length field of the first chunk of type `wanted`
 // after the signature at `offset`; -1 when the file ends without one; 0 when
-// the file cannot be positioned or read or has no signature at `offset`.
+// the file cannot be positioned or read, has no signature at `offset`, or
+// holds a length that would carry the walk past a 32-bit file position.
 // Moves the file position.
 std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset);

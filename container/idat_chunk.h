@@ -1,5 +1,8 @@
 // The image data. Reading gathers the data of all consecutive IDAT chunks into
 // one buffer; writing puts the encoder's whole stream out as one IDAT chunk.
+//
+// After a Read, `length` is the number of bytes really gathered: when the file
+// ends inside an IDAT chunk, the data stops where the file does.
 #pragma once
 
 #include "png_chunk.h"

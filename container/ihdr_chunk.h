@@ -11,6 +11,7 @@ public:
     ResultCode Write(platform::FileHandle file) override;
 
     // 1 for colour types 0 and 4 (grey, grey and alpha); valid after a Read.
+    // Read gives BadHeader for a header of fewer than 13 bytes.
     int IsGray() const;
 
     std::uint8_t* rawHeader = nullptr;  // the 13 data bytes; points into data
