@@ -31,13 +31,14 @@ Report Fail(Verdict verdict, std::string reason) {
 // else is some other kind of file.
 Report CheckSignature(const std::uint8_t* data, std::size_t size) {
     if (size >= 8 && std::memcmp(data, kSignature, 8) == 0) return {};
+    if (size == 0) return Fail(Verdict::NotPng, "not a PNG file (the file is empty)");
+    if (size < 8 && size > 0 && std::memcmp(data, kSignature, size) == 0)
+        return Fail(Verdict::Truncated, "truncated PNG file (it ends inside the signature)");
     const bool looksLikePng = size >= 4 && (data[1] == 'P' || data[2] == 'N' || data[3] == 'G') &&
                               (data[0] & 0x7F) == 0x09;
     if (looksLikePng)
         return Fail(Verdict::Corrupted,
                     "corrupted PNG file: its signature is damaged (as by a text-mode transfer)");
-    if (size < 8 && size > 0 && std::memcmp(data, kSignature, size) == 0)
-        return Fail(Verdict::Truncated, "truncated PNG file (it ends inside the signature)");
     return Fail(Verdict::NotPng, "not a PNG file");
 }
 
