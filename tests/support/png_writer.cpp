@@ -141,10 +141,10 @@ Bytes ImageData(const Image& image, bool interlaced, const FilterChoice& filterO
     return out;
 }
 
-Bytes Compress(const Bytes& raw) {
+Bytes Compress(const Bytes& raw, int level) {
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     Bytes out(size);
-    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK)
         throw std::runtime_error("compress2 failed");
     out.resize(size);
     return out;

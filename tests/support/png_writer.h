@@ -36,7 +36,9 @@ using FilterChoice = std::function<std::uint8_t(std::uint32_t rowIndex)>;
 // Adam7 passes one after the other when `interlaced`.
 Bytes ImageData(const Image& image, bool interlaced, const FilterChoice& filterOf);
 
-Bytes Compress(const Bytes& raw);  // a zlib stream, best compression
+// A zlib stream; level 0 stores the data, so that a cut at byte n of the
+// stream leaves a known number of rows.
+Bytes Compress(const Bytes& raw, int level = 9);
 Bytes Chunk(const char* type, const Bytes& data);
 Bytes IhdrData(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
                std::uint8_t colorType, std::uint8_t interlace);
