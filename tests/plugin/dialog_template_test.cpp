@@ -45,15 +45,21 @@ const std::map<std::string, int> kSymbols = {
     {"IDS_KEY_QUALITY", IDS_KEY_QUALITY},
 };
 
-const char* KindStyle(ControlKind kind) {
+// The statement of each kind, and the button style that it must carry.
+struct KindSpelling {
+    const char* statement;
+    const char* style;
+};
+
+KindSpelling Spelling(ControlKind kind) {
     switch (kind) {
-        case ControlKind::DefaultPushButton: return "BS_DEFPUSHBUTTON";
-        case ControlKind::PushButton: return "BS_PUSHBUTTON";
-        case ControlKind::AutoCheckBox: return "BS_AUTOCHECKBOX";
-        case ControlKind::GroupBox: return "BS_GROUPBOX";
-        case ControlKind::AutoRadioButton: return "BS_AUTORADIOBUTTON";
+        case ControlKind::DefaultPushButton: return {"DEFPUSHBUTTON", "BS_DEFPUSHBUTTON"};
+        case ControlKind::PushButton: return {"PUSHBUTTON", "BS_PUSHBUTTON"};
+        case ControlKind::AutoCheckBox: return {"AUTOCHECKBOX", "BS_AUTOCHECKBOX"};
+        case ControlKind::GroupBox: return {"GROUPBOX", "BS_GROUPBOX"};
+        case ControlKind::AutoRadioButton: return {"AUTORADIOBUTTON", "BS_AUTORADIOBUTTON"};
     }
-    return "";
+    return {"", ""};
 }
 
 TEST(DialogTemplate, ResourceScriptHoldsTheSameDialog) {
@@ -80,7 +86,7 @@ TEST(DialogTemplate, ResourceScriptHoldsTheSameDialog) {
 
     const std::string body = head.suffix().str().substr(0, head.suffix().str().find("END"));
     const std::regex control(
-        "CONTROL \"([^\"]*)\", (\\S+), \"Button\", ([^,]+), (\\d+), (\\d+), (\\d+), (\\d+)");
+        "(\\w+) \"([^\"]*)\", (\\S+), (\\d+), (\\d+), (\\d+), (\\d+), ([^\\r\\n]+)");
     std::vector<std::smatch> controls;
     for (std::sregex_iterator it(body.begin(), body.end(), control), end; it != end; ++it) {
         controls.push_back(*it);
@@ -90,17 +96,21 @@ TEST(DialogTemplate, ResourceScriptHoldsTheSameDialog) {
         const ControlTemplate& expected = dialog.controls[i];
         const std::smatch& found = controls[i];
         SCOPED_TRACE(expected.text);
-        EXPECT_EQ(found[1], expected.text);
-        ASSERT_EQ(kSymbols.count(found[2]), 1u) << found[2];
-        EXPECT_EQ(kSymbols.at(found[2]), expected.id);
-        std::set<std::string> styles{KindStyle(expected.kind)};
-        if (expected.tabStop) styles.insert("WS_TABSTOP");
-        if (expected.startsGroup) styles.insert("WS_GROUP");
-        EXPECT_EQ(Flags(found[3]), styles);
+        const KindSpelling spelling = Spelling(expected.kind);
+        EXPECT_EQ(found[1], spelling.statement);
+        EXPECT_EQ(found[2], expected.text);
+        ASSERT_EQ(kSymbols.count(found[3]), 1u) << found[3];
+        EXPECT_EQ(kSymbols.at(found[3]), expected.id);
         EXPECT_EQ(std::stoi(found[4]), expected.x);
         EXPECT_EQ(std::stoi(found[5]), expected.y);
         EXPECT_EQ(std::stoi(found[6]), expected.width);
         EXPECT_EQ(std::stoi(found[7]), expected.height);
+        // The full style, always: a statement without one adds its own
+        // defaults, such as a tab stop on every radio button.
+        std::set<std::string> styles{spelling.style};
+        if (expected.tabStop) styles.insert("WS_TABSTOP");
+        if (expected.startsGroup) styles.insert("WS_GROUP");
+        EXPECT_EQ(Flags(found[8]), styles);
     }
 }
 
