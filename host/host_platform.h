@@ -47,6 +47,9 @@ unsigned long ProcessId();
 bool StandardErrorIsTerminal();
 
 // Movable memory blocks, as the module locks them for storageGlobalHandle.
+// A new block is all zeros: the module writes the pixels of each DIB row but
+// not always the padding after them, which the BMP file then holds as zeros
+// instead of whatever the memory held before.
 RvMemory AllocateBlock(std::uint32_t bytes);
 void* LockBlock(RvMemory block);
 void UnlockBlock(RvMemory block);

@@ -117,7 +117,9 @@ bool StandardErrorIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-RvMemory AllocateBlock(std::uint32_t bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
+RvMemory AllocateBlock(std::uint32_t bytes) {
+    return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+}
 void* LockBlock(RvMemory block) { return GlobalLock(block); }
 void UnlockBlock(RvMemory block) { GlobalUnlock(block); }
 void FreeBlock(RvMemory block) { GlobalFree(block); }

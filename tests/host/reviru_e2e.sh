@@ -83,12 +83,13 @@ roundtrip() {
     name=$(basename "$png" .png)
     if [ ! -f "bmp1/$name.bmp" ] || [ ! -f "bmp2/$name.bmp" ]; then
       fail "$name: a BMP file is missing"
-    elif ! cmp -s "bmp1/$name.bmp" "bmp2/$name.bmp"; then
-      fail "$name: the BMP after PNG -> BMP -> PNG -> BMP differs from the first BMP"
-    elif ! cmp -s <(pixels "bmp1/$name.bmp") <(pixels "png2/$name.png"); then
-      # Two independent readers: ImageMagick's of the BMP, libpng's of the PNG.
-      fail "$name: the first BMP and the PNG made from it show different pixels"
+      continue
     fi
+    cmp -s "bmp1/$name.bmp" "bmp2/$name.bmp" ||
+      fail "$name: the BMP after PNG -> BMP -> PNG -> BMP differs from the first BMP"
+    # Two independent readers: ImageMagick's of the BMP, libpng's of the PNG.
+    cmp -s <(pixels "bmp1/$name.bmp") <(pixels "png2/$name.png") ||
+      fail "$name: the first BMP and the PNG made from it show different pixels"
   done
   identify bmp1/*.bmp >/dev/null 2>identify.txt || fail "ImageMagick cannot open: $(cat identify.txt)"
   pngcheck -q png2/*.png >pngcheck.txt 2>&1 || fail "pngcheck refuses: $(cat pngcheck.txt)"
