@@ -41,12 +41,12 @@ void StoreChoice(platform::DialogWindow dialog) {
         qualitySetting = 2;
     }
     const char qualityText[2] = {static_cast<char>('0' + qualitySetting), '\0'};
-    platform::WriteProfileString(sectionName, keyName, qualityText, profilePath);
+    platform::WriteProfileValue(sectionName, keyName, qualityText, profilePath);
 
     platform::LoadModuleString(IDS_KEY_INTERLACE, keyName, kProfileTextSize);
     interlaceSetting = platform::IsChecked(dialog, IDC_INTERLACE) ? 1 : 0;
     const char interlaceText[2] = {static_cast<char>('0' + interlaceSetting), '\0'};
-    platform::WriteProfileString(sectionName, keyName, interlaceText, profilePath);
+    platform::WriteProfileValue(sectionName, keyName, interlaceText, profilePath);
 }
 
 }  // namespace

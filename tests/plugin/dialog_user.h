@@ -57,6 +57,11 @@ void ReleaseModuleCopy();
 // Calls fioSetSaveOption while the scripted user works the dialog.
 std::int32_t RunDialog(const ModuleCopy& module, const UserScript& script, Seen& seen);
 
+// A new, empty file opened for reading and writing as the module's file
+// handle, and its closing.
+RvFile CreateEmptyFile(const std::string& path);
+void CloseFile(RvFile file);
+
 // Removes a file; no error when it is not there.
 void RemoveFile(const std::string& path);
 

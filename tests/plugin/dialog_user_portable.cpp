@@ -2,6 +2,7 @@
 // loaded module's own rvSetDialogPresenter, that reads and clicks the controls
 // of the dialog model as a host's window would on the user's behalf.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +137,12 @@ std::int32_t RunDialog(const ModuleCopy& module, const UserScript& script, Seen&
     services.setPresenter(nullptr, nullptr);
     return result;
 }
+
+RvFile CreateEmptyFile(const std::string& path) {
+    return open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+}
+
+void CloseFile(RvFile file) { close(static_cast<int>(file)); }
 
 void RemoveFile(const std::string& path) { unlink(path.c_str()); }
 

@@ -140,6 +140,13 @@ void ReleaseModuleCopy() {
     RemoveDirectoryA(copy.directory.c_str());
 }
 
+RvFile CreateEmptyFile(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void CloseFile(RvFile file) { CloseHandle(file); }
+
 void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
 
 }  // namespace dialog_test
