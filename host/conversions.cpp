@@ -160,7 +160,7 @@ bool BmpPalette(const ImageHeader& header, std::vector<bmp::Rgb>& palette, std::
 int32_t WithProgress(const ModuleApi& api, const std::string& label,
                      int32_t(RV_API* operation)(RvFile, ImageBuffer*, int32_t), RvFile file,
                      ImageBuffer& buffer) {
-    BeginProgressBar(label);
+    BeginProgressBar(label.substr(label.find_last_of("/\\") + 1));
     api.setWaitingCallback(DrawProgress);
     const int32_t result = operation(file, &buffer, 0);
     api.setWaitingCallback(nullptr);

@@ -17,6 +17,7 @@
 #   failures     corrupted PngSuite files, other broken inputs and unwritable
 #                outputs: one clear line, nonzero status, no output left behind
 #   options      the save options chosen through the dialog reach the next encode
+#   progress     the progress bar shows on a terminal (native build only)
 set -uo pipefail
 
 scenario=$1
@@ -78,6 +79,8 @@ roundtrip() {
   [ $status -eq 0 ] || fail "encode of the suite: status $status: $err"
   run decode png2/*.png -o bmp2
   [ $status -eq 0 ] || fail "second decode: status $status: $err"
+  # Standard error is no terminal here: no progress bar, no other noise.
+  [ -z "$err" ] || fail "a successful run wrote to standard error: $err"
   local png name
   for png in "${pngs[@]}"; do
     name=$(basename "$png" .png)
@@ -271,6 +274,30 @@ options() {
 
   run options --quality fastest
   [ $status -eq 2 ] || fail "a bad quality: status $status, not 2"
+
+  # The terminal presenter of the portable build: numbers click controls in
+  # template order (3 Interlace, 5 to 7 the qualities), Enter presses OK, q cancels.
+  if [ ${#emulator[@]} -eq 0 ]; then
+    printf '3\n6\n\n' | "$reviru_path" options >stdout.txt 2>stderr.txt
+    [[ $(cat stdout.txt) == *"options saved"*"quality: best-size"*"interlace: on"* ]] ||
+      fail "interactive OK: $(cat stdout.txt stderr.txt)"
+    printf '7\nq\n' | "$reviru_path" options >stdout.txt 2>stderr.txt
+    [[ $(cat stdout.txt) == *"cancelled"*"quality: best-size"*"interlace: on"* ]] ||
+      fail "interactive cancel: $(cat stdout.txt stderr.txt)"
+    grep -q '^QUALITY=1' bin/RUZEDA.INI || fail "cancel changed RUZEDA.INI: $(cat bin/RUZEDA.INI)"
+  fi
+}
+
+# The progress bar appears on a terminal (a pseudo-terminal made by script).
+progress() {
+  if ! command -v script >/dev/null || [ ${#emulator[@]} -ne 0 ]; then
+    echo "progress: no pseudo-terminal here; skipped"
+    return
+  fi
+  local bar
+  bar=$(script -qec "'$reviru_path' decode '$data/basi2c08.png' out.bmp" /dev/null | tr '\r' '\n')
+  [[ $bar == *"basi2c08.png ["*"] 100%"* ]] || fail "no progress bar on a terminal: $bar"
+  [ -f out.bmp ] || fail "no output with the progress bar"
 }
 
 case $scenario in
@@ -278,6 +305,7 @@ case $scenario in
   imagemagick) imagemagick ;;
   failures) failures_scenario ;;
   options) options ;;
+  progress) progress ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then
