@@ -70,7 +70,7 @@ TEST_P(AcceptedPairs, MapToTheirDibForm) {
     ReadOptions noPalette;
     noPalette.wantPalette = false;
     const ReadResult plain = ReadPng(FileWithHeader(width, 3, c.depth, c.colorType), noPalette);
-    EXPECT_EQ(plain.header.palette, 0u);
+    EXPECT_FALSE(plain.header.palette);  // a handle type on Windows
 }
 
 void PrintTo(const AcceptedCase& c, std::ostream* out) {

@@ -132,8 +132,14 @@ Bytes ImageData(const Image& image, bool interlaced, const FilterChoice& filterO
                 image.pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes));
             Bytes row(previous.size(), 0);
             std::uint32_t k = 0;
-            for (std::uint32_t x = pass.startColumn; x < image.width; x += pass.columnStep, ++k)
-                PutBits(row, k * bpp, bpp, GetBits(source, x * bpp, bpp));
+            for (std::uint32_t x = pass.startColumn; x < image.width; x += pass.columnStep, ++k) {
+                if (bpp % 8 == 0) {  // whole bytes, up to 8 of them
+                    for (std::uint32_t i = 0; i < bpp / 8; ++i)
+                        row[k * bpp / 8 + i] = source[x * bpp / 8 + i];
+                } else {
+                    PutBits(row, k * bpp, bpp, GetBits(source, x * bpp, bpp));
+                }
+            }
             AppendFiltered(out, row, previous, filterOf(rowIndex++), distance);
             previous = row;
         }
