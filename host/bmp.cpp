@@ -18,12 +18,11 @@ std::uint32_t Get32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t Get16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -59,13 +58,20 @@ InfoHeader ParseInfoHeader(const std::uint8_t* p) {
 
 const char* CompressionName(std::uint32_t compression) {
     switch (compression) {
-        case 1: return "RLE8 compression";
-        case 2: return "RLE4 compression";
-        case 3: return "bit-field pixels (BI_BITFIELDS)";
-        case 4: return "JPEG compression";
-        case 5: return "PNG compression";
-        case 6: return "bit-field pixels with alpha";
-        default: return "an unknown compression";
+        case 1:
+            return "RLE8 compression";
+        case 2:
+            return "RLE4 compression";
+        case 3:
+            return "bit-field pixels (BI_BITFIELDS)";
+        case 4:
+            return "JPEG compression";
+        case 5:
+            return "PNG compression";
+        case 6:
+            return "bit-field pixels with alpha";
+        default:
+            return "an unknown compression";
     }
 }
 
@@ -73,11 +79,17 @@ const char* CompressionName(std::uint32_t compression) {
 std::string CheckInfoHeader(const InfoHeader& h) {
     if (h.planes != 1) return "a BMP file with " + std::to_string(h.planes) + " planes (must be 1)";
     switch (h.bitCount) {
-        case 1: case 4: case 8: case 24: break;
-        case 16: case 32:
+        case 1:
+        case 4:
+        case 8:
+        case 24:
+            break;
+        case 16:
+        case 32:
             return std::to_string(h.bitCount) +
                    " bits per pixel are not supported (only 1, 4, 8 and 24)";
-        default: return "a BMP file with " + std::to_string(h.bitCount) + " bits per pixel";
+        default:
+            return "a BMP file with " + std::to_string(h.bitCount) + " bits per pixel";
     }
     if (h.compression != kRgb)
         return std::string(CompressionName(h.compression)) +
@@ -191,7 +203,8 @@ bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::strin
     const bool topDown = info.height < 0;
     const std::int32_t rows = topDown ? -info.height : info.height;
     const std::uint32_t stride = Stride(info.width, info.bitCount);
-    const std::uint64_t imageBytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint32_t>(rows);
+    const std::uint64_t imageBytes =
+        static_cast<std::uint64_t>(stride) * static_cast<std::uint32_t>(rows);
     if (pixelOffset + imageBytes > size) {
         error = "truncated BMP file (" + std::to_string(pixelOffset + imageBytes - size) +
                 " bytes of pixel data are missing)";
@@ -203,8 +216,10 @@ bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::strin
     result.height = rows;
     result.bitsPerPixel = info.bitCount;
     // Negative resolutions mean nothing; they count as not given.
-    result.xPixelsPerMetre = info.xPelsPerMeter > 0 ? static_cast<std::uint32_t>(info.xPelsPerMeter) : 0;
-    result.yPixelsPerMetre = info.yPelsPerMeter > 0 ? static_cast<std::uint32_t>(info.yPelsPerMeter) : 0;
+    result.xPixelsPerMetre =
+        info.xPelsPerMeter > 0 ? static_cast<std::uint32_t>(info.xPelsPerMeter) : 0;
+    result.yPixelsPerMetre =
+        info.yPelsPerMeter > 0 ? static_cast<std::uint32_t>(info.yPelsPerMeter) : 0;
     for (std::uint32_t i = 0; i < colours; ++i) {
         const std::uint8_t* quad = data + paletteStart + 4ull * i;
         result.palette.push_back({quad[2], quad[1], quad[0]});

@@ -67,7 +67,8 @@ int PlanJobs(const char* command, const Arguments& arguments, const char* extens
 
 // Runs `convert` over the jobs; one failing file does not stop the others.
 int RunJobs(const ModuleApi& api, const Jobs& jobs,
-            bool (*convert)(const ModuleApi&, const std::string&, const std::string&, std::string&)) {
+            bool (*convert)(const ModuleApi&, const std::string&, const std::string&,
+                            std::string&)) {
     int status = 0;
     std::set<std::string> written;
     for (const auto& [input, output] : jobs.pairs) {
@@ -115,8 +116,8 @@ int Info(const ModuleApi& api, const Arguments& arguments) {
         }
         const ImageHeader& h = facts.header;
         std::printf("%s: %d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n",
-                    file.c_str(), h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s", unsigned{h.bytesPerLine},
-                    Resolution(h).c_str(),
+                    file.c_str(), h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
+                    unsigned{h.bytesPerLine}, Resolution(h).c_str(),
                     facts.paletteSize == 0
                         ? "no palette"
                         : ("palette of " + std::to_string(facts.paletteSize) + " colours").c_str());
@@ -130,7 +131,8 @@ int ParseOptions(const Arguments& arguments, DialogScript& script, bool& scripte
     scripted = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
-        if (a != "--quality" && a != "--interlace") return UsageError("options", "unknown option '" + a + "'");
+        if (a != "--quality" && a != "--interlace")
+            return UsageError("options", "unknown option '" + a + "'");
         if (i + 1 == arguments.size()) return UsageError("options", a + " needs a value");
         const std::string& value = arguments[++i];
         scripted = true;
@@ -139,7 +141,8 @@ int ParseOptions(const Arguments& arguments, DialogScript& script, bool& scripte
             for (int q = 0; q < 3; ++q)
                 if (value == kQualityNames[q]) script.quality = q;
             if (script.quality < 0)
-                return UsageError("options", "quality '" + value + "' is not normal, best-size or best-speed");
+                return UsageError("options",
+                                  "quality '" + value + "' is not normal, best-size or best-speed");
         } else if (value == "on" || value == "off") {
             script.interlace = value == "on" ? 1 : 0;
         } else {
@@ -155,7 +158,8 @@ int Options(const ModuleApi& api, const Arguments& arguments) {
     if (const int status = ParseOptions(arguments, script, scripted)) return status;
     const int32_t end = scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api);
     if (end != 1 && end != 2) {
-        Complain("the module's options dialog could not be shown (end code " + std::to_string(end) + ")");
+        Complain("the module's options dialog could not be shown (end code " + std::to_string(end) +
+                 ")");
         return kFailed;
     }
     std::printf("%s\n", end == 1 ? "options saved" : "cancelled: options unchanged");
@@ -167,7 +171,8 @@ int Options(const ModuleApi& api, const Arguments& arguments) {
         return kFailed;
     }
     std::printf("quality: %s\ninterlace: %s\n",
-                shown.quality < 0 ? "none chosen (a save compresses as normal)" : kQualityNames[shown.quality],
+                shown.quality < 0 ? "none chosen (a save compresses as normal)"
+                                  : kQualityNames[shown.quality],
                 shown.interlace ? "on" : "off");
     return 0;
 }

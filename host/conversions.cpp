@@ -86,8 +86,8 @@ private:
 };
 
 // The PNG file checked, then opened for the module, then its header read.
-bool ReadHeader(const ModuleApi& api, const std::string& path, InputFile& file,
-                ImageHeader& header, std::string& error) {
+bool ReadHeader(const ModuleApi& api, const std::string& path, InputFile& file, ImageHeader& header,
+                std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeFile(path, bytes, error)) return false;
     const png_check::Report report = png_check::Check(bytes.data(), bytes.size());
@@ -199,7 +199,8 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
     bmp::Bitmap bitmap;
     if (!BmpPalette(header, bitmap.palette, error)) return false;
 
-    const std::uint32_t bytes = std::uint32_t{header.bytesPerLine} * static_cast<std::uint32_t>(header.height);
+    const std::uint32_t bytes =
+        std::uint32_t{header.bytesPerLine} * static_cast<std::uint32_t>(header.height);
     PixelBlock block(bytes);
     if (!block.valid()) {
         error = "out of memory for a pixel block of " + std::to_string(bytes) + " bytes";
@@ -253,7 +254,8 @@ bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::stri
 
     PixelBlock block(static_cast<std::uint32_t>(bitmap.bits.size()));
     if (!block.valid() || !block.CopyIn(bitmap.bits)) {
-        error = "out of memory for a pixel block of " + std::to_string(bitmap.bits.size()) + " bytes";
+        error =
+            "out of memory for a pixel block of " + std::to_string(bitmap.bits.size()) + " bytes";
         return false;
     }
     SafeOutput target;

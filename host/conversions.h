@@ -16,7 +16,8 @@ struct PngFacts {
     std::uint32_t paletteSize = 0;
 };
 
-bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts, std::string& error);
+bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts,
+                 std::string& error);
 
 // fioReadHeader, a pixel block, fioSetWaitingCallback, fioReadDIBImg; then a BMP file.
 bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::string& output,

@@ -17,15 +17,23 @@ namespace {
 
 std::string Reason(int error) {
     switch (error) {
-        case ENOENT: return "no such file";
-        case ENOTDIR: return "no such directory";
+        case ENOENT:
+            return "no such file";
+        case ENOTDIR:
+            return "no such directory";
         case EACCES:
-        case EPERM: return "permission denied";
-        case EISDIR: return "is a directory";
-        case EEXIST: return "already exists";
-        case ENOSPC: return "no space left on the disk";
-        case EROFS: return "read-only file system";
-        default: return std::strerror(error);
+        case EPERM:
+            return "permission denied";
+        case EISDIR:
+            return "is a directory";
+        case EEXIST:
+            return "already exists";
+        case ENOSPC:
+            return "no space left on the disk";
+        case EROFS:
+            return "read-only file system";
+        default:
+            return std::strerror(error);
     }
 }
 

@@ -12,17 +12,24 @@ namespace {
 
 std::string Reason(DWORD error) {
     switch (error) {
-        case ERROR_FILE_NOT_FOUND: return "no such file";
+        case ERROR_FILE_NOT_FOUND:
+            return "no such file";
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME: return "no such directory";
+        case ERROR_INVALID_NAME:
+            return "no such directory";
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION: return "permission denied";
+        case ERROR_SHARING_VIOLATION:
+            return "permission denied";
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS: return "already exists";
+        case ERROR_ALREADY_EXISTS:
+            return "already exists";
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return "no space left on the disk";
-        case ERROR_WRITE_PROTECT: return "read-only file system";
-        default: return "system error " + std::to_string(error);
+        case ERROR_HANDLE_DISK_FULL:
+            return "no space left on the disk";
+        case ERROR_WRITE_PROTECT:
+            return "read-only file system";
+        default:
+            return "system error " + std::to_string(error);
     }
 }
 

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     }
     const std::string name = arguments[next++];
     if (name == "--help" || name == "-h" || name == "help") {
-        const host::Command* about = next < arguments.size() ? host::FindCommand(arguments[next]) : nullptr;
+        const host::Command* about =
+            next < arguments.size() ? host::FindCommand(arguments[next]) : nullptr;
         if (about != nullptr)
             std::printf("%s\n", about->help);
         else
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         host::Complain("unknown command '" + name + "' (try 'reviru --help')");
         return 2;
     }
-    const host::Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(next), arguments.end());
+    const host::Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(next),
+                               arguments.end());
     for (const std::string& argument : rest) {
         if (argument == "--help" || argument == "-h") {
             std::printf("%s\n", command->help);

@@ -33,15 +33,15 @@ bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
         return false;
     }
     const bool found = Find(library, "fioReadPalette", api.readPalette, error) &&
-           Find(library, "fioReadHeader", api.readHeader, error) &&
-           Find(library, "fioSaveHeader", api.saveHeader, error) &&
-           Find(library, "fioNeedSaveOption", api.needSaveOption, error) &&
-           Find(library, "fioNeedReadOption", api.needReadOption, error) &&
-           Find(library, "fioSetSaveOption", api.setSaveOption, error) &&
-           Find(library, "fioReadDIBImg", api.readDibImg, error) &&
-           Find(library, "fioSaveDIBImg", api.saveDibImg, error) &&
-           Find(library, "fioSetWaitingCallback", api.setWaitingCallback, error) &&
-           Find(library, "fioGetCap", api.getCap, error) &&
+                       Find(library, "fioReadHeader", api.readHeader, error) &&
+                       Find(library, "fioSaveHeader", api.saveHeader, error) &&
+                       Find(library, "fioNeedSaveOption", api.needSaveOption, error) &&
+                       Find(library, "fioNeedReadOption", api.needReadOption, error) &&
+                       Find(library, "fioSetSaveOption", api.setSaveOption, error) &&
+                       Find(library, "fioReadDIBImg", api.readDibImg, error) &&
+                       Find(library, "fioSaveDIBImg", api.saveDibImg, error) &&
+                       Find(library, "fioSetWaitingCallback", api.setWaitingCallback, error) &&
+                       Find(library, "fioGetCap", api.getCap, error) &&
                        host::BindPortableServices(library, error);
     // The dialog presenter is optional: without it only `reviru options` fails.
     std::string noDialog;

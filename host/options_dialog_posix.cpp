@@ -54,7 +54,9 @@ void DrawDialog(const RvDialog* dialog) {
         if (!s.dialogGetControl(dialog, i, &control)) continue;
         const bool checked = s.dialogIsChecked(dialog, control.id) != 0;
         switch (control.kind) {
-            case rvControlGroupBox: std::printf("  %s\n", control.text); break;
+            case rvControlGroupBox:
+                std::printf("  %s\n", control.text);
+                break;
             case rvControlRadioButton:
                 std::printf("  %2u) (%c) %s\n", i + 1, checked ? '*' : ' ', control.text);
                 break;
@@ -64,7 +66,9 @@ void DrawDialog(const RvDialog* dialog) {
             case rvControlDefaultPushButton:
                 std::printf("  %2u) <%s> (Enter)\n", i + 1, control.text);
                 break;
-            default: std::printf("  %2u) <%s>\n", i + 1, control.text); break;
+            default:
+                std::printf("  %2u) <%s>\n", i + 1, control.text);
+                break;
         }
     }
     std::printf("Number to click, Enter for the default button, q to cancel: ");
@@ -90,7 +94,8 @@ int TerminalPresenter(RvDialog* dialog, void*) {
             char* end = nullptr;
             const long number = std::strtol(line, &end, 10);
             RvDialogControl control{};
-            if (number < 1 || !s.dialogGetControl(dialog, static_cast<uint32_t>(number - 1), &control) ||
+            if (number < 1 ||
+                !s.dialogGetControl(dialog, static_cast<uint32_t>(number - 1), &control) ||
                 !s.dialogClick(dialog, control.id))
                 std::printf("No such control to click.\n");
         }
@@ -104,7 +109,9 @@ int32_t RunScriptedDialog(const ModuleApi& api, const DialogScript& script) {
     return RunWith(api, ScriptedPresenter, const_cast<DialogScript*>(&script));
 }
 
-int32_t RunInteractiveDialog(const ModuleApi& api) { return RunWith(api, TerminalPresenter, nullptr); }
+int32_t RunInteractiveDialog(const ModuleApi& api) {
+    return RunWith(api, TerminalPresenter, nullptr);
+}
 
 bool ReadShownOptions(const ModuleApi& api, ShownOptions& shown, std::string& error) {
     if (!HasPresenterServices()) {

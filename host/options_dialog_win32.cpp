@@ -42,13 +42,15 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
             CheckRadioButton(dialog, kControlQualityNormal, kControlQualityNormal + 2,
                              kControlQualityNormal + script.quality);
         if (script.interlace >= 0)
-            CheckDlgButton(dialog, kControlInterlace, script.interlace ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(dialog, kControlInterlace,
+                           script.interlace ? BST_CHECKED : BST_UNCHECKED);
         Press(dialog, kControlOk);
     } else if (task.shown != nullptr) {
         ShownOptions& shown = *task.shown;
         shown.quality = -1;
         for (int q = 0; q < 3; ++q)
-            if (IsDlgButtonChecked(dialog, kControlQualityNormal + q) == BST_CHECKED) shown.quality = q;
+            if (IsDlgButtonChecked(dialog, kControlQualityNormal + q) == BST_CHECKED)
+                shown.quality = q;
         shown.interlace = IsDlgButtonChecked(dialog, kControlInterlace) == BST_CHECKED;
         Press(dialog, kControlCancel);
     }

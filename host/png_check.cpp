@@ -56,7 +56,8 @@ bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(typ
 // Inflates the gathered image data to its end; the output is thrown away.
 Report CheckImageData(const std::vector<std::uint8_t>& compressed) {
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return Fail(Verdict::Corrupted, "cannot check the image data");
+    if (inflateInit(&stream) != Z_OK)
+        return Fail(Verdict::Corrupted, "cannot check the image data");
     std::uint8_t sink[16384];
     stream.next_in = const_cast<Bytef*>(compressed.data());
     stream.avail_in = static_cast<uInt>(compressed.size());
@@ -87,19 +88,22 @@ Report Check(const std::uint8_t* data, std::size_t size) {
     std::size_t at = 8;
     for (;;) {
         if (size - at < 12)
-            return Fail(Verdict::Truncated,
-                        at == size ? "truncated PNG file (no IEND chunk)"
-                                   : "truncated PNG file (it ends inside a chunk)");
+            return Fail(Verdict::Truncated, at == size
+                                                ? "truncated PNG file (no IEND chunk)"
+                                                : "truncated PNG file (it ends inside a chunk)");
         const std::uint32_t length = BigEndian32(data + at);
         const std::uint8_t* type = data + at + 4;
         const std::string name = TypeName(type);
         if (length > 0x7FFFFFFFu)
-            return Fail(Verdict::Corrupted, "corrupted PNG file: chunk " + name + " has an impossible length");
+            return Fail(Verdict::Corrupted,
+                        "corrupted PNG file: chunk " + name + " has an impossible length");
         if (size - at - 12 < length)
-            return Fail(Verdict::Truncated, "truncated PNG file (it ends inside chunk " + name + ")");
+            return Fail(Verdict::Truncated,
+                        "truncated PNG file (it ends inside chunk " + name + ")");
         const std::uint8_t* body = type + 4;
         const std::uint32_t stored = BigEndian32(body + length);
-        const auto computed = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), type, length + 4));
+        const auto computed =
+            static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), type, length + 4));
         if (stored != computed)
             return Fail(Verdict::Corrupted, "corrupted PNG file: CRC error in chunk " + name);
         if (!seenHeader) {
@@ -116,7 +120,8 @@ Report Check(const std::uint8_t* data, std::size_t size) {
         if (IsType(type, "PLTE")) seenPalette = true;
         if (IsType(type, "IDAT")) {
             if (imageDataEnded)
-                return Fail(Verdict::Corrupted, "corrupted PNG file: its IDAT chunks are not in one run");
+                return Fail(Verdict::Corrupted,
+                            "corrupted PNG file: its IDAT chunks are not in one run");
             inImageData = true;
             imageData.insert(imageData.end(), body, body + length);
         } else if (inImageData) {

@@ -21,9 +21,11 @@ bmp::Bitmap Sample(int bpp, std::int32_t width = 5, std::int32_t height = 3) {
     bitmap.yPixelsPerMetre = 3780;
     if (bpp <= 8)
         for (int i = 0; i < (1 << bpp); ++i)
-            bitmap.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
+            bitmap.palette.push_back(
+                {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7});
     bitmap.bits.resize(bmp::Stride(width, bpp) * static_cast<std::size_t>(height));
-    for (std::size_t i = 0; i < bitmap.bits.size(); ++i) bitmap.bits[i] = static_cast<std::uint8_t>(i * 37);
+    for (std::size_t i = 0; i < bitmap.bits.size(); ++i)
+        bitmap.bits[i] = static_cast<std::uint8_t>(i * 37);
     return bitmap;
 }
 
@@ -76,7 +78,8 @@ TEST(BmpTest, TopDownRowsAreTurnedBottomUp) {
     ASSERT_EQ(read.height, 3);
     const std::uint32_t stride = bmp::Stride(4, 8);
     for (int row = 0; row < 3; ++row)
-        EXPECT_TRUE(std::equal(read.bits.begin() + row * stride, read.bits.begin() + (row + 1) * stride,
+        EXPECT_TRUE(std::equal(read.bits.begin() + row * stride,
+                               read.bits.begin() + (row + 1) * stride,
                                original.bits.begin() + (2 - row) * stride))
             << "row " << row;
 }
@@ -106,10 +109,10 @@ TEST(BmpTest, LongerHeadersAndAShortPaletteAreTaken) {
 
 struct HostileCase {
     const char* what;
-    std::size_t at;      // offset of the field
-    int bytes;           // 2 or 4
+    std::size_t at;  // offset of the field
+    int bytes;       // 2 or 4
     std::uint32_t value;
-    const char* message; // part of the expected error
+    const char* message;  // part of the expected error
 };
 
 const HostileCase kHostile[] = {
@@ -131,7 +134,8 @@ const HostileCase kHostile[] = {
     {"smallest width", kWidth, 4, 0x80000000u, "width -2147483648 is out of range"},
     {"height 0", kHeight, 4, 0, "height 0 is out of range"},
     {"smallest height", kHeight, 4, 0x80000000u, "height -2147483648 is out of range"},
-    {"top-down 40000", kHeight, 4, static_cast<std::uint32_t>(-40000), "height -40000 is out of range"},
+    {"top-down 40000", kHeight, 4, static_cast<std::uint32_t>(-40000),
+     "height -40000 is out of range"},
     {"largest image, no data", kWidth, 4, 32767, "truncated BMP file"},
     {"palette too large", kColoursUsed, 4, 257, "a palette of 257 colours for 8 bits"},
     {"palette count wraps", kColoursUsed, 4, 0x40000001u, "a palette of 1073741825 colours"},

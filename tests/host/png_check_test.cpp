@@ -30,7 +30,8 @@ png_check::Report CheckExact(const Bytes& file, std::size_t size) {
 // The chunk of `type` in `file`: its offset (the length field), or 0.
 std::size_t ChunkAt(const Bytes& file, const char* type) {
     for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::uint32_t length = file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        const std::uint32_t length =
+            file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
         if (std::memcmp(&file[at + 4], type, 4) == 0) return at;
         at += 12 + length;
     }
@@ -41,11 +42,13 @@ void FixCrc(Bytes& file, std::size_t chunk) {
     const std::uint32_t length =
         file[chunk] << 24 | file[chunk + 1] << 16 | file[chunk + 2] << 8 | file[chunk + 3];
     const auto crc = static_cast<std::uint32_t>(crc32(0, &file[chunk + 4], length + 4));
-    for (int i = 0; i < 4; ++i) file[chunk + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+        file[chunk + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 }
 
 TEST(PngCheckTest, ValidFilesPassAndReportTheirHeader) {
-    const png_check::Report report = png_check::Check(Suite("basn3p04.png").data(), Suite("basn3p04.png").size());
+    const png_check::Report report =
+        png_check::Check(Suite("basn3p04.png").data(), Suite("basn3p04.png").size());
     EXPECT_EQ(report.verdict, Verdict::Valid) << report.reason;
     EXPECT_EQ(report.width, 32u);
     EXPECT_EQ(report.colourType, 3);
@@ -62,7 +65,8 @@ TEST(PngCheckTest, EveryCutShortFileIsTruncatedOrNotPng) {
         if (size == 0)
             EXPECT_EQ(report.verdict, Verdict::NotPng);
         else
-            EXPECT_EQ(report.verdict, Verdict::Truncated) << "cut at " << size << ": " << report.reason;
+            EXPECT_EQ(report.verdict, Verdict::Truncated)
+                << "cut at " << size << ": " << report.reason;
     }
 }
 
@@ -82,15 +86,16 @@ const Recipe kRecipes[] = {
     {"top bit cleared", nullptr, 0, 0x09, false, Verdict::Corrupted, "signature is damaged"},
     {"IHDR data changed", "IHDR", 9, 2, false, Verdict::Corrupted, "CRC error in chunk IHDR"},
     {"IDAT data changed", "IDAT", 5, 0x55, false, Verdict::Corrupted, "CRC error in chunk IDAT"},
-    {"zlib header broken, CRC fixed", "IDAT", 0, 0x00, true, Verdict::Corrupted, "image data is damaged"},
+    {"zlib header broken, CRC fixed", "IDAT", 0, 0x00, true, Verdict::Corrupted,
+     "image data is damaged"},
     {"IDAT renamed, CRC fixed", "IDAT", static_cast<std::size_t>(-4), 'X', true, Verdict::Corrupted,
      "no IDAT chunk"},
     {"IHDR renamed, CRC fixed", "IHDR", static_cast<std::size_t>(-4), 'X', true, Verdict::Corrupted,
      "does not begin with IHDR"},
     {"IDAT length huge", "IDAT", static_cast<std::size_t>(-8), 0x7F, false, Verdict::Truncated,
      "ends inside chunk IDAT"},
-    {"IDAT length impossible", "IDAT", static_cast<std::size_t>(-8), 0xFF, false, Verdict::Corrupted,
-     "impossible length"},
+    {"IDAT length impossible", "IDAT", static_cast<std::size_t>(-8), 0xFF, false,
+     Verdict::Corrupted, "impossible length"},
 };
 
 TEST(PngCheckTest, DamagedFilesGetTheirVerdict) {
@@ -113,7 +118,8 @@ TEST(PngCheckTest, ImageDataThatStopsShortIsTruncated) {
     // a writer that crashed, not by the transfer.
     Bytes file = Suite("basn0g08.png");
     const std::size_t idat = ChunkAt(file, "IDAT");
-    const std::uint32_t length = file[idat] << 24 | file[idat + 1] << 16 | file[idat + 2] << 8 | file[idat + 3];
+    const std::uint32_t length =
+        file[idat] << 24 | file[idat + 1] << 16 | file[idat + 2] << 8 | file[idat + 3];
     const std::uint32_t half = length / 2;
     file.erase(file.begin() + static_cast<std::ptrdiff_t>(idat + 8 + half),
                file.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length));
