@@ -1,0 +1,130 @@
+// The portable profile writer: byte for byte, every line but the one written
+// stays as it was, and the lines it adds end as the file's lines end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/profile.h"
+#include "support/temp_file.h"
+
+namespace {
+
+class PortableProfile : public ::testing::Test {
+protected:
+    void Write(const std::string& text) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    std::string Contents() {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    test_file::TempFile file_;
+    std::string path_ = file_.Path() + ".INI";
+};
+
+struct WriteCase {
+    const char* name;
+    std::string before;
+    const char *section, *key, *value;
+    std::string after;
+};
+
+const std::string kShared =
+    "; settings of the format modules\r\n"
+    "[GIF]\r\n"
+    "QUALITY=7\r\n"
+    "  Transparent = 1 \r\n"
+    "\r\n"
+    "[png]\r\n"
+    "interlace = 0\r\n"
+    "; the dialog writes these\r\n"
+    "Extra=abc\r\n"
+    "\r\n"
+    "; JPEG follows\r\n"
+    "[JPEG]\r\n"
+    "Quality=75\r\n";
+
+class PortableProfileWrites : public PortableProfile,
+                              public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(PortableProfileWrites, ChangeOnlyTheirLine) {
+    const WriteCase& c = GetParam();
+    Write(c.before);
+    ASSERT_TRUE(platform::WriteProfileValue(c.section, c.key, c.value, path_.c_str()));
+    EXPECT_EQ(Contents(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortableProfileWrites,
+    ::testing::Values(
+        // A new key goes after the section's last entry, before the blank
+        // line and the comment that head the next section.
+        WriteCase{"NewKeyInSharedFile", kShared, "PNG", "QUALITY", "2",
+                  "; settings of the format modules\r\n[GIF]\r\nQUALITY=7\r\n"
+                  "  Transparent = 1 \r\n\r\n[png]\r\ninterlace = 0\r\n"
+                  "; the dialog writes these\r\nExtra=abc\r\nQUALITY=2\r\n\r\n"
+                  "; JPEG follows\r\n[JPEG]\r\nQuality=75\r\n"},
+        // An existing key keeps its spelling and what stands before its value.
+        WriteCase{"ExistingKeyKeepsItsSpelling", kShared, "PNG", "INTERLACE", "1",
+                  "; settings of the format modules\r\n[GIF]\r\nQUALITY=7\r\n"
+                  "  Transparent = 1 \r\n\r\n[png]\r\ninterlace =1\r\n"
+                  "; the dialog writes these\r\nExtra=abc\r\n\r\n"
+                  "; JPEG follows\r\n[JPEG]\r\nQuality=75\r\n"},
+        WriteCase{"NewSectionAtTheEnd", "[GIF]\nQUALITY=7\n", "PNG", "QUALITY", "0",
+                  "[GIF]\nQUALITY=7\n[PNG]\nQUALITY=0\n"},
+        WriteCase{"NoFinalLineEnd", "[PNG]\r\nINTERLACE=1", "PNG", "QUALITY", "1",
+                  "[PNG]\r\nINTERLACE=1\r\nQUALITY=1\r\n"},
+        WriteCase{"NoFinalLineEndNewSection", "[GIF]\nA=1", "PNG", "QUALITY", "1",
+                  "[GIF]\nA=1\n[PNG]\nQUALITY=1\n"},
+        WriteCase{"EmptySection", "[PNG]\n[JPEG]\nQ=1\n", "png", "QUALITY", "2",
+                  "[PNG]\nQUALITY=2\n[JPEG]\nQ=1\n"},
+        WriteCase{"EmptyFile", "", "PNG", "QUALITY", "0", "[PNG]\nQUALITY=0\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
+    ASSERT_TRUE(platform::WriteProfileValue("PNG", "QUALITY", "0", path_.c_str()));
+    ASSERT_TRUE(platform::WriteProfileValue("PNG", "INTERLACE", "1", path_.c_str()));
+    EXPECT_EQ(Contents(), "[PNG]\nQUALITY=0\nINTERLACE=1\n");
+}
+
+// A bare name, as the profile goes by when the module lies on a read-only
+// medium, means the user's home directory.
+TEST_F(PortableProfile, BareNameLivesInTheHomeDirectory) {
+    const std::string home = file_.Path() + ".home";
+    ASSERT_EQ(std::system(("mkdir " + home).c_str()), 0);
+    const char* previous = std::getenv("HOME");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const bool written = platform::WriteProfileValue("PNG", "QUALITY", "2", "RUZEDA.INI");
+    const std::int32_t read = platform::ReadProfileInt("PNG", "QUALITY", 0, "RUZEDA.INI");
+    if (previous != nullptr) ::setenv("HOME", saved.c_str(), 1);
+    std::ifstream in(home + "/RUZEDA.INI", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::system(("rm -rf " + home).c_str());
+    EXPECT_TRUE(written);
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(text.str(), "[PNG]\nQUALITY=2\n");
+}
+
+TEST_F(PortableProfile, ModuleFileNameIsCutToTheBuffer) {
+    char path[260];
+    const std::uint32_t length = platform::ModuleFileName(path, sizeof path);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, sizeof path);
+    EXPECT_EQ(path[0], '/');
+    char small[8];
+    EXPECT_GE(platform::ModuleFileName(small, sizeof small), sizeof small);
+    EXPECT_EQ(std::string(small), std::string(path, 7));
+    EXPECT_FALSE(platform::IsOnReadOnlyMedium(path_.c_str()));
+}
+
+}  // namespace
