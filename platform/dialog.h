@@ -15,7 +15,7 @@ using DialogWindow = void*;
 
 // A dialog procedure with the arguments and result that Windows gives it.
 using DialogProcedure = std::intptr_t(RV_API*)(DialogWindow dialog, std::uint32_t message,
-                                                std::uintptr_t wParam, std::intptr_t lParam);
+                                               std::uintptr_t wParam, std::intptr_t lParam);
 
 // The messages the module's dialog procedure handles, with their Windows values.
 constexpr std::uint32_t kMessageInitDialog = 0x0110;  // WM_INITDIALOG

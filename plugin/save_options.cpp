@@ -71,7 +71,8 @@ std::intptr_t RV_API saveOptionsDialogProc(platform::DialogWindow dialog, std::u
 
 extern "C" int32_t RV_API fioSetSaveOption(void) {
     loadSaveOptions();
-    const std::intptr_t endCode = platform::ShowModalDialog(IDD_SAVE_OPTIONS, saveOptionsDialogProc);
+    const std::intptr_t endCode =
+        platform::ShowModalDialog(IDD_SAVE_OPTIONS, saveOptionsDialogProc);
     // The end code travels as a 16-bit value: -1, the failure to show the
     // dialog, stays -1.
     return static_cast<std::int16_t>(endCode);

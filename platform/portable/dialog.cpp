@@ -70,11 +70,16 @@ int DefaultButtonId(const RvDialog& dialog) {
 
 std::int32_t PublicKind(ControlKind kind) {
     switch (kind) {
-        case ControlKind::DefaultPushButton: return rvControlDefaultPushButton;
-        case ControlKind::PushButton: return rvControlPushButton;
-        case ControlKind::AutoCheckBox: return rvControlCheckBox;
-        case ControlKind::AutoRadioButton: return rvControlRadioButton;
-        case ControlKind::GroupBox: return rvControlGroupBox;
+        case ControlKind::DefaultPushButton:
+            return rvControlDefaultPushButton;
+        case ControlKind::PushButton:
+            return rvControlPushButton;
+        case ControlKind::AutoCheckBox:
+            return rvControlCheckBox;
+        case ControlKind::AutoRadioButton:
+            return rvControlRadioButton;
+        case ControlKind::GroupBox:
+            return rvControlGroupBox;
     }
     return 0;
 }
@@ -151,9 +156,15 @@ uint32_t rvDialogControlCount(const RvDialog* dialog) {
 int rvDialogGetControl(const RvDialog* dialog, uint32_t index, RvDialogControl* out) {
     if (dialog == nullptr || out == nullptr || index >= dialog->layout->controlCount) return 0;
     const ControlTemplate& control = dialog->layout->controls[index];
-    *out = RvDialogControl{control.id,    PublicKind(control.kind), control.text,
-                           control.x,     control.y,                control.width,
-                           control.height, control.tabStop ? 1 : 0,  control.startsGroup ? 1 : 0};
+    *out = RvDialogControl{control.id,
+                           PublicKind(control.kind),
+                           control.text,
+                           control.x,
+                           control.y,
+                           control.width,
+                           control.height,
+                           control.tabStop ? 1 : 0,
+                           control.startsGroup ? 1 : 0};
     return 1;
 }
 
@@ -166,7 +177,8 @@ int rvDialogClick(RvDialog* dialog, int32_t id) {
     const int index = IndexOf(*dialog, id);
     if (index < 0) return 0;
     switch (dialog->layout->controls[index].kind) {
-        case ControlKind::GroupBox: return 0;
+        case ControlKind::GroupBox:
+            return 0;
         case ControlKind::AutoCheckBox:
             dialog->checked[index] = !dialog->checked[index];
             break;

@@ -110,7 +110,7 @@ TEST_F(PresenterTest, HostSeesTheTemplateAndTheEnd) {
     EXPECT_EQ(module_->setSaveOption(), 1);
     EXPECT_EQ(outcome.caption, "Dialog");
     ASSERT_EQ(outcome.controls.size(), kSaveOptionsDialog.controlCount);
-    const int kinds[] = {rvControlDefaultPushButton, rvControlPushButton, rvControlCheckBox,
+    const int kinds[] = {rvControlDefaultPushButton, rvControlPushButton,  rvControlCheckBox,
                          rvControlGroupBox,          rvControlRadioButton, rvControlRadioButton,
                          rvControlRadioButton};
     for (unsigned i = 0; i < outcome.controls.size(); ++i) {

@@ -66,11 +66,21 @@ private:
 DWORD ControlStyle(const ControlTemplate& control) {
     DWORD style = WS_CHILD | WS_VISIBLE;
     switch (control.kind) {
-        case ControlKind::DefaultPushButton: style |= BS_DEFPUSHBUTTON; break;
-        case ControlKind::PushButton: style |= BS_PUSHBUTTON; break;
-        case ControlKind::AutoCheckBox: style |= BS_AUTOCHECKBOX; break;
-        case ControlKind::GroupBox: style |= BS_GROUPBOX; break;
-        case ControlKind::AutoRadioButton: style |= BS_AUTORADIOBUTTON; break;
+        case ControlKind::DefaultPushButton:
+            style |= BS_DEFPUSHBUTTON;
+            break;
+        case ControlKind::PushButton:
+            style |= BS_PUSHBUTTON;
+            break;
+        case ControlKind::AutoCheckBox:
+            style |= BS_AUTOCHECKBOX;
+            break;
+        case ControlKind::GroupBox:
+            style |= BS_GROUPBOX;
+            break;
+        case ControlKind::AutoRadioButton:
+            style |= BS_AUTORADIOBUTTON;
+            break;
     }
     if (control.tabStop) style |= WS_TABSTOP;
     if (control.startsGroup) style |= WS_GROUP;
@@ -86,8 +96,8 @@ TEST(DllResources, DialogIsTheTemplateByteForByte) {
 
     const DialogTemplate& dialog = kSaveOptionsDialog;
     Reader in(bytes);
-    EXPECT_EQ(in.Dword(), static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
-                                            DS_SETFONT));
+    EXPECT_EQ(in.Dword(),
+              static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT));
     EXPECT_EQ(in.Dword(), 0u);  // no extended style
     ASSERT_EQ(in.Word(), dialog.controlCount);
     EXPECT_EQ(static_cast<SHORT>(in.Word()), dialog.x);

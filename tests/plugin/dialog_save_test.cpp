@@ -70,15 +70,24 @@ struct SaveCase {
 void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 const SaveCase kCases[] = {
-    {"BestSizeInterlaced", nullptr, {{IDC_QUALITY_BEST_SIZE, IDC_INTERLACE}, Leave::OkButton}, 1,
+    {"BestSizeInterlaced",
+     nullptr,
+     {{IDC_QUALITY_BEST_SIZE, IDC_INTERLACE}, Leave::OkButton},
+     1,
      {1, 3, -1}},
     {"BestSpeed", nullptr, {{IDC_QUALITY_BEST_SPEED}, Leave::OkButton}, 1, {0, 0, 1}},
     {"Normal", nullptr, {{IDC_QUALITY_NORMAL}, Leave::OkButton}, 1, {0, 2, 3}},
     // Cancel leaves the stored Best Size in force.
-    {"CancelKeepsTheStoredChoice", "[PNG]\r\nQUALITY=1\r\nINTERLACE=0\r\n",
-     {{IDC_QUALITY_BEST_SPEED, IDC_INTERLACE}, Leave::CancelButton}, 2, {0, 3, 4}},
+    {"CancelKeepsTheStoredChoice",
+     "[PNG]\r\nQUALITY=1\r\nINTERLACE=0\r\n",
+     {{IDC_QUALITY_BEST_SPEED, IDC_INTERLACE}, Leave::CancelButton},
+     2,
+     {0, 3, 4}},
     // Without the dialog, a stored 5 saves as Normal.
-    {"StoredOutOfRangeQualitySavesAsNormal", "[PNG]\r\nQUALITY=5\r\nINTERLACE=0\r\n", {{}, {}}, 0,
+    {"StoredOutOfRangeQualitySavesAsNormal",
+     "[PNG]\r\nQUALITY=5\r\nINTERLACE=0\r\n",
+     {{}, {}},
+     0,
      {0, 2, 3}},
 };
 
@@ -99,7 +108,8 @@ protected:
     // Saves an 8 x 4 true-colour gradient; false when the module fails.
     bool SaveImage() {
         std::vector<unsigned char> pixels(kStride * kHeight);
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>(i * 7);
         ImageHeader header{};
         header.width = kWidth;
         header.height = kHeight;

@@ -53,11 +53,16 @@ struct KindSpelling {
 
 KindSpelling Spelling(ControlKind kind) {
     switch (kind) {
-        case ControlKind::DefaultPushButton: return {"DEFPUSHBUTTON", "BS_DEFPUSHBUTTON"};
-        case ControlKind::PushButton: return {"PUSHBUTTON", "BS_PUSHBUTTON"};
-        case ControlKind::AutoCheckBox: return {"AUTOCHECKBOX", "BS_AUTOCHECKBOX"};
-        case ControlKind::GroupBox: return {"GROUPBOX", "BS_GROUPBOX"};
-        case ControlKind::AutoRadioButton: return {"AUTORADIOBUTTON", "BS_AUTORADIOBUTTON"};
+        case ControlKind::DefaultPushButton:
+            return {"DEFPUSHBUTTON", "BS_DEFPUSHBUTTON"};
+        case ControlKind::PushButton:
+            return {"PUSHBUTTON", "BS_PUSHBUTTON"};
+        case ControlKind::AutoCheckBox:
+            return {"AUTOCHECKBOX", "BS_AUTOCHECKBOX"};
+        case ControlKind::GroupBox:
+            return {"GROUPBOX", "BS_GROUPBOX"};
+        case ControlKind::AutoRadioButton:
+            return {"AUTORADIOBUTTON", "BS_AUTORADIOBUTTON"};
     }
     return {"", ""};
 }
@@ -79,7 +84,7 @@ TEST(DialogTemplate, ResourceScriptHoldsTheSameDialog) {
     EXPECT_EQ(std::stoi(head[3]), dialog.width);
     EXPECT_EQ(std::stoi(head[4]), dialog.height);
     EXPECT_EQ(Flags(head[5]), (std::set<std::string>{"WS_POPUP", "WS_CAPTION", "WS_SYSMENU",
-                                                      "DS_MODALFRAME", "DS_SETFONT"}));
+                                                     "DS_MODALFRAME", "DS_SETFONT"}));
     EXPECT_EQ(head[6], dialog.caption);
     EXPECT_EQ(std::stoi(head[7]), dialog.fontPoints);
     EXPECT_EQ(head[8], dialog.fontName);
@@ -127,10 +132,9 @@ TEST(DialogTemplate, ResourceScriptHoldsTheSameStrings) {
         table[static_cast<int>(kStringTable[i].id)] = kStringTable[i].text;
     }
     EXPECT_EQ(strings, table);
-    EXPECT_EQ(table, (std::map<int, std::string>{{82, "RUZEDA.INI"},
-                                                 {8051, "PNG"},
-                                                 {8052, "INTERLACE"},
-                                                 {8054, "QUALITY"}}));
+    EXPECT_EQ(table,
+              (std::map<int, std::string>{
+                  {82, "RUZEDA.INI"}, {8051, "PNG"}, {8052, "INTERLACE"}, {8054, "QUALITY"}}));
 }
 
 // Every resource of the script is in language 1028: one LANGUAGE statement

@@ -47,7 +47,8 @@ std::vector<ProfileEntry> ParseProfile(const std::string& text) {
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             section = line.substr(1, line.size() - 2);
         } else if (const auto equals = line.find('='); equals != std::string::npos) {
-            entries.push_back({section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
+            entries.push_back(
+                {section, Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))});
         }
     }
     return entries;
@@ -82,8 +83,14 @@ struct DialogCase {
 };
 
 const DialogCase kCases[] = {
-    {"NoProfileOpensOnNormalAndOkStoresIt", kNoFile, {{}, Leave::OkButton}, kNormal, kNormal, 1,
-     "0", "0"},
+    {"NoProfileOpensOnNormalAndOkStoresIt",
+     kNoFile,
+     {{}, Leave::OkButton},
+     kNormal,
+     kNormal,
+     1,
+     "0",
+     "0"},
     {"OkStoresBestSizeInterlaced",
      kNoFile,
      {{IDC_QUALITY_BEST_SIZE, IDC_INTERLACE}, Leave::OkButton},
@@ -132,8 +139,14 @@ const DialogCase kCases[] = {
      2,
      nullptr,
      nullptr},
-    {"CloseBoxCancels", kNoFile, {{IDC_INTERLACE}, Leave::CloseBox}, kNormal,
-     {true, false, false, true}, 2, nullptr, nullptr},
+    {"CloseBoxCancels",
+     kNoFile,
+     {{IDC_INTERLACE}, Leave::CloseBox},
+     kNormal,
+     {true, false, false, true},
+     2,
+     nullptr,
+     nullptr},
     {"QualityOutOfRangeShowsNoChoiceAndOkStoresBestSpeed",
      "[PNG]\r\nQUALITY=5\r\nINTERLACE=0\r\n",
      {{}, Leave::OkButton},
@@ -226,9 +239,8 @@ TEST_F(DialogTest, OkKeepsTheSiblingModulesSettings) {
 // shows, also after the file changed in between.
 TEST_F(DialogTest, EachOpeningShowsWhatTheFileHoldsNow) {
     Seen first;
-    EXPECT_EQ(RunDialog(*module_, {{IDC_QUALITY_BEST_SPEED, IDC_INTERLACE}, Leave::OkButton},
-                        first),
-              1);
+    EXPECT_EQ(
+        RunDialog(*module_, {{IDC_QUALITY_BEST_SPEED, IDC_INTERLACE}, Leave::OkButton}, first), 1);
     Seen second;
     EXPECT_EQ(RunDialog(*module_, {{}, Leave::CancelButton}, second), 2);
     EXPECT_TRUE(second.opened == (Checks{false, false, true, true}));

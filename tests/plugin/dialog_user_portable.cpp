@@ -65,11 +65,21 @@ int Present(RvDialog* dialog, void* context) {
     for (int id : run.script->clicks) EXPECT_EQ(services.click(dialog, id), 1) << "click " << id;
     run.seen->beforeLeaving = ReadChecks(services, dialog);
     switch (run.script->leave) {
-        case Leave::OkButton: services.click(dialog, 1); break;
-        case Leave::CancelButton: services.click(dialog, 2); break;
-        case Leave::EnterKey: services.pressKey(dialog, rvKeyEnter); break;
-        case Leave::EscapeKey: services.pressKey(dialog, rvKeyEscape); break;
-        case Leave::CloseBox: services.close(dialog); break;
+        case Leave::OkButton:
+            services.click(dialog, 1);
+            break;
+        case Leave::CancelButton:
+            services.click(dialog, 2);
+            break;
+        case Leave::EnterKey:
+            services.pressKey(dialog, rvKeyEnter);
+            break;
+        case Leave::EscapeKey:
+            services.pressKey(dialog, rvKeyEscape);
+            break;
+        case Leave::CloseBox:
+            services.close(dialog);
+            break;
     }
     return 1;
 }
@@ -112,8 +122,7 @@ const ModuleCopy* LoadModuleCopy() {
     Find(copy.library, "fioSetSaveOption", copy.setSaveOption);
     Find(copy.library, "fioSaveHeader", copy.saveHeader);
     Find(copy.library, "fioSaveDIBImg", copy.saveDibImg);
-    if (copy.setSaveOption == nullptr || copy.saveHeader == nullptr ||
-        copy.saveDibImg == nullptr) {
+    if (copy.setSaveOption == nullptr || copy.saveHeader == nullptr || copy.saveDibImg == nullptr) {
         return nullptr;
     }
     loaded = true;

@@ -54,11 +54,21 @@ void PressKey(HWND dialog, WPARAM key) {
 
 void Leave(HWND dialog, dialog_test::Leave how) {
     switch (how) {
-        case Leave::OkButton: Click(dialog, IDOK); break;
-        case Leave::CancelButton: Click(dialog, IDCANCEL); break;
-        case Leave::EnterKey: PressKey(dialog, VK_RETURN); break;
-        case Leave::EscapeKey: PressKey(dialog, VK_ESCAPE); break;
-        case Leave::CloseBox: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case Leave::OkButton:
+            Click(dialog, IDOK);
+            break;
+        case Leave::CancelButton:
+            Click(dialog, IDCANCEL);
+            break;
+        case Leave::EnterKey:
+            PressKey(dialog, VK_RETURN);
+            break;
+        case Leave::EscapeKey:
+            PressKey(dialog, VK_ESCAPE);
+            break;
+        case Leave::CloseBox:
+            PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
     }
 }
 
@@ -93,8 +103,7 @@ const ModuleCopy* LoadModuleCopy() {
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string binary(self);
     binary.resize(binary.rfind('\\') + 1);
-    copy.directory =
-        binary + "dialog_tests." + std::to_string(GetCurrentProcessId()) + "\\";
+    copy.directory = binary + "dialog_tests." + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(copy.directory.c_str(), nullptr);
     const std::string target = copy.directory + "REVIRU32.DLL";
     if (!CopyFileA((binary + "REVIRU32.DLL").c_str(), target.c_str(), FALSE)) {
@@ -113,8 +122,7 @@ const ModuleCopy* LoadModuleCopy() {
         reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(5))));
     copy.saveDibImg = reinterpret_cast<decltype(copy.saveDibImg)>(
         reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(42))));
-    if (copy.setSaveOption == nullptr || copy.saveHeader == nullptr ||
-        copy.saveDibImg == nullptr) {
+    if (copy.setSaveOption == nullptr || copy.saveHeader == nullptr || copy.saveDibImg == nullptr) {
         ADD_FAILURE() << "REVIRU32.DLL lacks ordinal 11, 5 or 42";
         return nullptr;
     }
