@@ -20,10 +20,14 @@ int Paeth(int left, int above, int upperLeft) {
 
 int Predictor(std::int32_t filterType, int left, int above, int upperLeft) {
     switch (filterType) {
-        case kSub: return left;
-        case kUp: return above;
-        case kAverage: return (left + above) / 2;
-        default: return Paeth(left, above, upperLeft);
+        case kSub:
+            return left;
+        case kUp:
+            return above;
+        case kAverage:
+            return (left + above) / 2;
+        default:
+            return Paeth(left, above, upperLeft);
     }
 }
 

@@ -90,11 +90,20 @@ void ExtractWith(std::uint8_t* out, const std::uint8_t* firstPixel, std::uint32_
 int ExtractPasses(std::uint8_t* passes, const std::uint8_t* firstPixel, std::uint32_t width,
                   std::uint32_t height, std::uint8_t filterByte, std::uint32_t pixelBits) {
     switch (pixelBits) {
-        case 24: ExtractWith<Copy24>(passes, firstPixel, width, height, filterByte, 24); return 1;
-        case 8: ExtractWith<Copy8>(passes, firstPixel, width, height, filterByte, 8); return 1;
-        case 4: ExtractWith<Copy4>(passes, firstPixel, width, height, 0, 4); return 1;
-        case 1: ExtractWith<Copy1>(passes, firstPixel, width, height, 0, 1); return 1;
-        default: return 0;
+        case 24:
+            ExtractWith<Copy24>(passes, firstPixel, width, height, filterByte, 24);
+            return 1;
+        case 8:
+            ExtractWith<Copy8>(passes, firstPixel, width, height, filterByte, 8);
+            return 1;
+        case 4:
+            ExtractWith<Copy4>(passes, firstPixel, width, height, 0, 4);
+            return 1;
+        case 1:
+            ExtractWith<Copy1>(passes, firstPixel, width, height, 0, 1);
+            return 1;
+        default:
+            return 0;
     }
 }
 

@@ -28,9 +28,12 @@ struct Compression {
 
 Compression CompressionFor(std::int32_t quality) {
     switch (quality) {
-        case qualityBestSize: return {9, 4};   // Paeth
-        case qualityBestSpeed: return {1, 1};  // Sub
-        default: return {6, 3};                // Normal, and any value the file holds: Average
+        case qualityBestSize:
+            return {9, 4};  // Paeth
+        case qualityBestSpeed:
+            return {1, 1};  // Sub
+        default:
+            return {6, 3};  // Normal, and any value the file holds: Average
     }
 }
 
@@ -42,8 +45,10 @@ std::uint8_t PaletteDepthOf(std::int16_t bitsPerPixel) {
         case 1:
         case 2:
         case 4:
-        case 8: return static_cast<std::uint8_t>(bitsPerPixel);
-        default: return 0;
+        case 8:
+            return static_cast<std::uint8_t>(bitsPerPixel);
+        default:
+            return 0;
     }
 }
 
@@ -87,7 +92,8 @@ ResultCode WriteStream(platform::FileHandle file, IdatChunk& idat) {
     }
     result = idat.Write(file);
     if (result != ResultCode::Ok) return result;
-    if (!WriteFixedBytes(file, IendChunkBytes, sizeof IendChunkBytes)) return ResultCode::WriteError;
+    if (!WriteFixedBytes(file, IendChunkBytes, sizeof IendChunkBytes))
+        return ResultCode::WriteError;
     return ResultCode::Ok;
 }
 

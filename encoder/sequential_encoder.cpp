@@ -79,7 +79,8 @@ ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
 
     ResultCode result = ResultCode::CompressError;
     std::uint8_t* output = GiveOutputBuffer(chunk, g.outputSize);
-    if (output != nullptr) result = CompressImageData(chunk, output, rows, g.outputSize, g.dataSize);
+    if (output != nullptr)
+        result = CompressImageData(chunk, output, rows, g.outputSize, g.dataSize);
     stepProgress(96);
     platform::HeapRelease(rows);
     return result == ResultCode::Ok ? ResultCode::Ok : ResultCode::CompressError;

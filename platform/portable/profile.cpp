@@ -58,8 +58,8 @@ std::string ExecutablePath() {
 std::string ModulePath() {
     Dl_info info{};
     link_map* map = nullptr;
-    if (::dladdr1(reinterpret_cast<void*>(&ModuleFileName), &info,
-                  reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
+    if (::dladdr1(reinterpret_cast<void*>(&ModuleFileName), &info, reinterpret_cast<void**>(&map),
+                  RTLD_DL_LINKMAP) == 0)
         return {};
     // The main program's map has an empty name.
     if (map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') return ExecutablePath();
@@ -114,7 +114,8 @@ std::vector<Line> SplitLines(std::string_view file) {
             lines.push_back({file, {}});
             break;
         }
-        const std::size_t textEnd = newline > 0 && file[newline - 1] == '\r' ? newline - 1 : newline;
+        const std::size_t textEnd =
+            newline > 0 && file[newline - 1] == '\r' ? newline - 1 : newline;
         lines.push_back({file.substr(0, textEnd), file.substr(textEnd, newline + 1 - textEnd)});
         file.remove_prefix(newline + 1);
     }
@@ -309,8 +310,7 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
     return ParseDecimal(value);
 }
 
-bool WriteProfileValue(const char* section, const char* key, const char* value,
-                       const char* path) {
+bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     const std::string resolved = ResolveProfilePath(path);
     std::string file;

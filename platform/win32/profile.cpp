@@ -30,8 +30,7 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
     return static_cast<std::int32_t>(GetPrivateProfileIntA(section, key, defaultValue, path));
 }
 
-bool WriteProfileValue(const char* section, const char* key, const char* value,
-                       const char* path) {
+bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path) {
     // A null key or value would delete a section or a key.
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     return WritePrivateProfileStringA(section, key, value, path) != FALSE;

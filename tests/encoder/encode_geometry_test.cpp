@@ -13,8 +13,7 @@ struct Kind {
     std::uint8_t depth, colourType;
 };
 
-Kind Header(std::uint32_t width, std::int32_t height, std::uint8_t depth,
-            std::uint8_t colourType) {
+Kind Header(std::uint32_t width, std::int32_t height, std::uint8_t depth, std::uint8_t colourType) {
     return {width, height, depth, colourType};
 }
 
@@ -82,34 +81,39 @@ struct InterlacedCase {
 
 TEST(InterlacedGeometry, SumsTheNonEmptyPasses) {
     const InterlacedCase cases[] = {
-        {8, 8, 8, 2, 207}, {8, 8, 8, 3, 79}, {8, 8, 4, 3, 48}, {8, 8, 1, 3, 30},
+        {8, 8, 8, 2, 207},
+        {8, 8, 8, 3, 79},
+        {8, 8, 4, 3, 48},
+        {8, 8, 1, 3, 30},
         // Passes 2 and 3 of a 4 x 4 image are empty: 2 + 0 + 0 + 2 + 3 + 6 + 10.
         {4, 4, 8, 3, 23},
-        {1, 1, 8, 3, 2}, {1, 1, 8, 2, 4},
+        {1, 1, 8, 3, 2},
+        {1, 1, 8, 2, 4},
         {3, 1, 8, 3, 6},  // passes 1, 4 and 6, one pixel each
     };
     for (const InterlacedCase& c : cases) {
         EncodeGeometry g;
         ASSERT_EQ(InterlacedGeometry(Header(c.width, c.height, c.depth, c.colourType), &g),
                   ResultCode::Ok);
-        EXPECT_EQ(g.dataSize, c.dataSize) << c.width << "x" << c.height << " depth " << int(c.depth);
+        EXPECT_EQ(g.dataSize, c.dataSize)
+            << c.width << "x" << c.height << " depth " << int(c.depth);
         EXPECT_EQ(g.outputSize, static_cast<std::uint32_t>(c.dataSize * 1.001) + 12);
     }
 }
 
 TEST(EncodeGeometry, RefusesWhatIsNoWritableImage) {
     const Kind refused[] = {
-        Header(0, 1, 8, 2),  Header(1, 0, 8, 2),          Header(1, -1, 8, 2),
+        Header(0, 1, 8, 2),           Header(1, 0, 8, 2),  Header(1, -1, 8, 2),
         Header(0xFFFF8000u, 1, 8, 2),  // a negative host width, widened
-        Header(1, 1, 16, 2), Header(1, 1, 16, 3),         Header(1, 1, 32, 3),
-        Header(1, 1, 0, 3),  Header(1, 1, 8, 0),          Header(1, 1, 8, 6),
-        Header(1, 1, 3, 3),  Header(1, 1, 1, 2),
+        Header(1, 1, 16, 2),          Header(1, 1, 16, 3), Header(1, 1, 32, 3),
+        Header(1, 1, 0, 3),           Header(1, 1, 8, 0),  Header(1, 1, 8, 6),
+        Header(1, 1, 3, 3),           Header(1, 1, 1, 2),
     };
     for (const Kind& header : refused) {
         EncodeGeometry g;
         EXPECT_EQ(SequentialGeometry(header, &g), ResultCode::Failed)
-            << header.width << "x" << header.height << " depth " << int(header.depth)
-            << " type " << int(header.colourType);
+            << header.width << "x" << header.height << " depth " << int(header.depth) << " type "
+            << int(header.colourType);
         EXPECT_EQ(InterlacedGeometry(header, &g), ResultCode::Failed);
     }
 }
@@ -117,11 +121,10 @@ TEST(EncodeGeometry, RefusesWhatIsNoWritableImage) {
 // The largest records the host can describe overflow 2^31 bytes of data: they
 // are refused as out of memory rather than wrapped to a small buffer.
 TEST(EncodeGeometry, SizesBeyondTheArithmeticAreOutOfMemory) {
-    const Kind tooLarge[] = {
-        Header(32767, 32767, 8, 2), Header(26000, 30000, 8, 2),
-        // 2,145,342,848 bytes of data fit; the output room of one part in a
-        // thousand more does not.
-        Header(32767, 21824, 8, 2)};
+    const Kind tooLarge[] = {Header(32767, 32767, 8, 2), Header(26000, 30000, 8, 2),
+                             // 2,145,342,848 bytes of data fit; the output room of one part in a
+                             // thousand more does not.
+                             Header(32767, 21824, 8, 2)};
     for (const Kind& header : tooLarge) {
         EncodeGeometry g;
         EXPECT_EQ(SequentialGeometry(header, &g), ResultCode::OutOfMemory) << header.width;

@@ -23,7 +23,8 @@ using encoder_fixtures::RandomDib;
 void FillHeader(IhdrChunk& header, const Dib& dib, std::uint8_t filterType = 3) {
     header.width = dib.width;
     header.height = static_cast<std::int32_t>(dib.height);
-    header.headerBitDepth = dib.bitsPerPixel == 24 ? 8 : static_cast<std::uint8_t>(dib.bitsPerPixel);
+    header.headerBitDepth =
+        dib.bitsPerPixel == 24 ? 8 : static_cast<std::uint8_t>(dib.bitsPerPixel);
     header.headerColorType = dib.bitsPerPixel == 24 ? 2 : 3;
     header.filterType = filterType;
 }
@@ -74,8 +75,8 @@ class SequentialRows : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(SequentialRows, LayOutAndFilterAsWorked) {
     const RowsCase& c = GetParam();
-    const Encoded encoded = Encode(DibOf(c.width, c.height, c.bitsPerPixel, c.dib), false,
-                                   c.filterType);
+    const Encoded encoded =
+        Encode(DibOf(c.width, c.height, c.bitsPerPixel, c.dib), false, c.filterType);
     ASSERT_EQ(encoded.result, ResultCode::Ok);
     EXPECT_EQ(encoded.data, c.expected);
 }
@@ -85,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Blue 10, green 20, red 30 at Normal quality: Average leaves the only pixel.
         RowsCase{"OnePixelTrueColour", 1, 1, 24, {10, 20, 30, 0}, 3, {3, 30, 20, 10}},
-        RowsCase{"TwoPixelsSub", 2, 1, 24, {1, 2, 3, 4, 5, 6, 0xAA, 0xAA}, 1,
-                 {1, 3, 2, 1, 3, 3, 3}},
-        RowsCase{"TwoPixelsAverage", 2, 1, 24, {1, 2, 3, 4, 5, 6, 0xAA, 0xAA}, 3,
-                 {3, 3, 2, 1, 5, 4, 4}},
+        RowsCase{
+            "TwoPixelsSub", 2, 1, 24, {1, 2, 3, 4, 5, 6, 0xAA, 0xAA}, 1, {1, 3, 2, 1, 3, 3, 3}},
+        RowsCase{
+            "TwoPixelsAverage", 2, 1, 24, {1, 2, 3, 4, 5, 6, 0xAA, 0xAA}, 3, {3, 3, 2, 1, 5, 4, 4}},
         // An 8-bit palette image is filtered with distance 1.
         RowsCase{"PaletteSubDistanceOne", 3, 1, 8, {10, 20, 35, 0xAA}, 1, {1, 10, 10, 15}},
         // The first row of the data is the DIB's last row; the second row is
@@ -96,8 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"TopRowFirst", 1, 2, 8, {7, 0, 0, 0, 9, 0, 0, 0}, 2, {2, 9, 2, 254}},
         // 1-bit rows of 10 pixels: filter 0 and the DIB row's first two bytes,
         // at any quality.
-        RowsCase{"OneBitNeverFiltered", 10, 2, 1, {0x12, 0x34, 0xAA, 0xAA, 0x56, 0x78, 0xAA, 0xAA},
-                 4, {0, 0x56, 0x78, 0, 0x12, 0x34}},
+        RowsCase{"OneBitNeverFiltered",
+                 10,
+                 2,
+                 1,
+                 {0x12, 0x34, 0xAA, 0xAA, 0x56, 0x78, 0xAA, 0xAA},
+                 4,
+                 {0, 0x56, 0x78, 0, 0x12, 0x34}},
         RowsCase{"FourBitNeverFiltered", 3, 1, 4, {0x12, 0x30, 0xAA, 0xAA}, 4, {0, 0x12, 0x30}},
         RowsCase{"TwoBitLaidOut", 5, 1, 2, {0x1B, 0xC0, 0xAA, 0xAA}, 1, {0, 0x1B, 0xC0}}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -150,7 +156,7 @@ TEST(EncodeInterlaced, WorkedPassLayouts) {
     const Bytes expected = {0, 0x00,                          // pass 1: (0, 0)
                             0, 0x02,                          // pass 4: (0, 2)
                             0, 0x20, 0x22,                    // pass 5: row 2, columns 0, 2
-                            0, 0x01, 0x03, 0, 0x21, 0x23,     // pass 6: rows 0, 2
+                            0, 0x01, 0x03, 0,    0x21, 0x23,  // pass 6: rows 0, 2
                             0, 0x10, 0x11, 0x12, 0x13,        // pass 7: rows 1 and 3 whole
                             0, 0x30, 0x31, 0x32, 0x33};
     EXPECT_EQ(Encode(DibOf(4, 4, 8, bytes), true).data, expected);
@@ -268,11 +274,11 @@ INSTANTIATE_TEST_SUITE_P(
         AllocationCase{"SequentialRowBuffer", false, 24, 0, ResultCode::OutOfMemory, {}},
         AllocationCase{"SequentialReferenceCopy", false, 24, 1, ResultCode::OutOfMemory, {16, 48}},
         // Unfiltered rows need no copy: the second allocation is the output.
-        AllocationCase{"SequentialOutputBuffer", false, 4, 1, ResultCode::CompressError,
-                       {16, 48, 96}},
+        AllocationCase{
+            "SequentialOutputBuffer", false, 4, 1, ResultCode::CompressError, {16, 48, 96}},
         AllocationCase{"InterlacedPassBuffer", true, 8, 0, ResultCode::OutOfMemory, {}},
-        AllocationCase{"InterlacedOutputBuffer", true, 8, 1, ResultCode::CompressError,
-                       {16, 48, 96}}),
+        AllocationCase{
+            "InterlacedOutputBuffer", true, 8, 1, ResultCode::CompressError, {16, 48, 96}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(EncodeSequential, ReportsSixteenFortyEightNinetySix) {
@@ -287,9 +293,7 @@ TEST(EncodeSequential, ReportsSixteenFortyEightNinetySix) {
 
 // The zlib header's FLEVEL bits: 0 for level 1, 2 for the default 6, 3 for 9.
 TEST(CompressImageData, LevelShowsInTheZlibHeader) {
-    const struct {
-        int level, flevel;
-    } cases[] = {{1, 0}, {6, 2}, {9, 3}};
+    const struct { int level, flevel; } cases[] = {{1, 0}, {6, 2}, {9, 3}};
     const Dib dib = RandomDib(20, 20, 24, 4);
     for (const auto& c : cases) {
         for (bool interlaced : {false, true}) {

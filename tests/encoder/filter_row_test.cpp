@@ -47,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
     Worked, FilterRowCases,
     ::testing::Values(
         // The left neighbour is the unfiltered byte, not one this call changed.
-        FilterCase{"SubUsesUnfilteredLeft", 1, 3, {0, 0, 0, 0, 0, 0}, {10, 20, 30, 11, 22, 33},
+        FilterCase{"SubUsesUnfilteredLeft",
+                   1,
+                   3,
+                   {0, 0, 0, 0, 0, 0},
+                   {10, 20, 30, 11, 22, 33},
                    {10, 20, 30, 1, 2, 3}},
         FilterCase{"UpWrapsModulo256", 2, 1, {100}, {44}, {200}},
         FilterCase{"AverageSumDoesNotWrap", 3, 1, {255, 255}, {127, 191}, {0, 0}},
@@ -56,10 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"PaethPicksAbove", 4, 1, {3, 7}, {1, 7}, {254, 0}},
         FilterCase{"PaethPicksUpperLeft", 4, 1, {7, 10}, {4, 7}, {253, 0}},
         // The first row: Paeth and Sub agree, Average halves the left byte.
-        FilterCase{"PaethOnZerosIsSub", 4, 3, {0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6},
-                   {1, 2, 3, 3, 3, 3}},
-        FilterCase{"AverageOnZeros", 3, 3, {0, 0, 0, 0, 0, 0}, {3, 2, 1, 6, 5, 4},
-                   {3, 2, 1, 5, 4, 4}},
+        FilterCase{
+            "PaethOnZerosIsSub", 4, 3, {0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 3, 3, 3}},
+        FilterCase{
+            "AverageOnZeros", 3, 3, {0, 0, 0, 0, 0, 0}, {3, 2, 1, 6, 5, 4}, {3, 2, 1, 5, 4, 4}},
         FilterCase{"UpOnZerosIsIdentity", 2, 1, {0, 0, 0}, {9, 8, 7}, {9, 8, 7}},
         FilterCase{"NoneLeavesTheRow", 0, 1, {5, 5}, {1, 2}, {1, 2}},
         FilterCase{"TypeFiveLeavesTheRow", 5, 1, {5, 5}, {1, 2}, {1, 2}},

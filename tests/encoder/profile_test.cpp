@@ -40,10 +40,11 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
 }
 
 TEST_F(Profile, ReadsDecimalValuesWithoutRegardToCase) {
-    Write("; QUALITY=9 in a comment\r\n"
-          "[gif]\r\nQuality=3\r\n"
-          "[Png]\r\nquality=5\r\nInterlace=1\r\nNegative=-3\r\nTrailing=12abc\r\n"
-          "[PNG]\r\nQUALITY=8\r\n");
+    Write(
+        "; QUALITY=9 in a comment\r\n"
+        "[gif]\r\nQuality=3\r\n"
+        "[Png]\r\nquality=5\r\nInterlace=1\r\nNegative=-3\r\nTrailing=12abc\r\n"
+        "[PNG]\r\nQUALITY=8\r\n");
     EXPECT_EQ(Read("PNG", "QUALITY"), 5);  // the first matching section counts
     EXPECT_EQ(Read("png", "INTERLACE"), 1);
     EXPECT_EQ(Read("GIF", "QUALITY"), 3);
@@ -54,8 +55,9 @@ TEST_F(Profile, ReadsDecimalValuesWithoutRegardToCase) {
 // The file is shared with sibling modules: after our writes their sections,
 // keys and values read as before.
 TEST_F(Profile, WritesKeepTheOtherModulesSettings) {
-    Write("[GIF]\r\nQUALITY=7\r\nTransparent=1\r\n[PNG]\r\nINTERLACE=0\r\nExtra=12\r\n"
-          "[JPEG]\r\nQuality=75\r\n");
+    Write(
+        "[GIF]\r\nQUALITY=7\r\nTransparent=1\r\n[PNG]\r\nINTERLACE=0\r\nExtra=12\r\n"
+        "[JPEG]\r\nQuality=75\r\n");
     ASSERT_TRUE(Set("PNG", "QUALITY", "2"));
     ASSERT_TRUE(Set("PNG", "INTERLACE", "1"));
     EXPECT_EQ(Read("PNG", "QUALITY"), 2);

@@ -73,8 +73,8 @@ void WriteProfile(const std::string& text) {
 }
 
 void WriteSettings(int quality, int interlace) {
-    WriteProfile("[PNG]\r\nQUALITY=" + std::to_string(quality) + "\r\nINTERLACE=" +
-                 std::to_string(interlace) + "\r\n");
+    WriteProfile("[PNG]\r\nQUALITY=" + std::to_string(quality) +
+                 "\r\nINTERLACE=" + std::to_string(interlace) + "\r\n");
 }
 
 void RemoveProfile() { std::remove(ProfilePath().c_str()); }
@@ -140,9 +140,9 @@ ReadBack ReadWithModule(const Bytes& file) {
     buffer.storage = storagePointer;
     buffer.bits = block.data();
     back.pixelResult = fioReadDIBImg(input.Handle(), &buffer, 0);
-    back.pixels = dib_image::MaskPadding(block.data(), static_cast<std::uint32_t>(back.header.width),
-                                         height, static_cast<std::uint32_t>(back.header.bitsPerPixel),
-                                         stride);
+    back.pixels =
+        dib_image::MaskPadding(block.data(), static_cast<std::uint32_t>(back.header.width), height,
+                               static_cast<std::uint32_t>(back.header.bitsPerPixel), stride);
     return back;
 }
 

@@ -39,11 +39,10 @@ TEST_F(SaveOracle, PngcheckAndLibpngAcceptEveryKind) {
                     image.xResolution = 72;
                     image.yResolution = 72;
                     const Saved saved = Save(image);
-                    const std::string what = std::to_string(bits) + " bits, quality " +
-                                             std::to_string(quality) + ", interlace " +
-                                             std::to_string(interlace) + ", " +
-                                             std::to_string(size[0]) + "x" +
-                                             std::to_string(size[1]);
+                    const std::string what =
+                        std::to_string(bits) + " bits, quality " + std::to_string(quality) +
+                        ", interlace " + std::to_string(interlace) + ", " +
+                        std::to_string(size[0]) + "x" + std::to_string(size[1]);
                     ASSERT_EQ(saved.result, 1) << what;
                     EXPECT_TRUE(PngcheckPasses(saved.file)) << what;
 

@@ -105,7 +105,7 @@ TEST_F(SavePipeline, ProfileValuesChooseLevelFilterAndInterlacing) {
         int quality, interlace;
         int levelBits;
         std::uint8_t filter, interlaceMethod;
-    } cases[] = {{0, 0, 2, 3, 0}, {1, 0, 3, 4, 0}, {2, 0, 0, 1, 0}, {5, 0, 2, 3, 0},
+    } cases[] = {{0, 0, 2, 3, 0}, {1, 0, 3, 4, 0},  {2, 0, 0, 1, 0}, {5, 0, 2, 3, 0},
                  {7, 0, 2, 3, 0}, {-1, 0, 2, 3, 0}, {2, 1, 0, 0, 1}, {0, 5, 2, 0, 1}};
     const HostImage image = MakeImage(6, 5, 24, 4);
     for (const auto& c : cases) {
@@ -416,11 +416,10 @@ TEST_F(SavePipeline, ReadsBackThroughTheModulesDecoder) {
                     const Saved saved = Save(image);
                     ASSERT_EQ(saved.result, 1);
                     const ReadBack back = ReadWithModule(saved.file);
-                    const std::string what = std::to_string(bits) + " bits, quality " +
-                                             std::to_string(quality) + ", interlace " +
-                                             std::to_string(interlace) + ", " +
-                                             std::to_string(size[0]) + "x" +
-                                             std::to_string(size[1]);
+                    const std::string what =
+                        std::to_string(bits) + " bits, quality " + std::to_string(quality) +
+                        ", interlace " + std::to_string(interlace) + ", " +
+                        std::to_string(size[0]) + "x" + std::to_string(size[1]);
                     ASSERT_EQ(back.headerResult, 1) << what;
                     EXPECT_EQ(back.pixelResult, 1) << what;
                     EXPECT_EQ(back.header.width, static_cast<std::int16_t>(size[0])) << what;
