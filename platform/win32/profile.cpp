@@ -12,8 +12,9 @@ std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) {
     if (buffer == nullptr || size == 0) return 0;
     const DWORD length =
         GetModuleFileNameA(static_cast<HMODULE>(moduleInstance), buffer, static_cast<DWORD>(size));
-    // Older systems leave a cut path unterminated.
+    // Older systems leave a cut path unterminated; a failure leaves no path.
     buffer[size - 1] = '\0';
+    if (length == 0) buffer[0] = '\0';
     return length;
 }
 
