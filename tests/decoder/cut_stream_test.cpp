@@ -20,6 +20,7 @@ void CheckCut(const Bytes& file, std::size_t size, std::uint32_t blockBytes) {
     const ReadResult a = ReadPixels(cut, blockBytes, first);
     const ReadResult b = ReadPixels(cut, blockBytes, second);
     ASSERT_TRUE(a.guardsIntact && b.guardsIntact) << "cut at " << size;
+    if (a.block == b.block) return;
     for (std::size_t i = 0; i < blockBytes; ++i) {
         const auto differing = static_cast<std::uint8_t>(a.block[i] ^ b.block[i]);
         ASSERT_TRUE((a.block[i] & differing) == (FillByte(i, 0) & differing) &&

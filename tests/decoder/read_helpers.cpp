@@ -11,6 +11,18 @@ namespace read_helpers {
 
 namespace {
 
+// The host's pre-fill of a block, made once per size and seed: the cut-stream
+// tests read the same large block hundreds of times.
+const Bytes& FillPattern(std::uint32_t bytes, int seed) {
+    static Bytes patterns[2];
+    Bytes& pattern = patterns[seed & 1];
+    if (pattern.size() != bytes || (bytes != 0 && pattern[0] != FillByte(0, seed))) {
+        pattern.resize(bytes);
+        for (std::uint32_t i = 0; i < bytes; ++i) pattern[i] = FillByte(i, seed);
+    }
+    return pattern;
+}
+
 // A guarded region: guards, block, guards, in one allocation the test owns or
 // in one movable block of the host.
 class GuardedBlock {
@@ -26,8 +38,8 @@ public:
             base_ = owned_.data();
         }
         std::memset(base_, kGuard, total);
-        for (std::uint32_t i = 0; i < bytes; ++i)
-            base_[kGuardBytes + i] = FillByte(i, options.fillSeed);
+        const Bytes& fill = FillPattern(bytes, options.fillSeed);
+        if (bytes != 0) std::memcpy(base_ + kGuardBytes, fill.data(), bytes);
         if (storage_ == storageGlobalHandle) host::UnlockBlock(memory_);
     }
     ~GuardedBlock() {
