@@ -4,7 +4,8 @@
 // Where it lies: beside the module's own file, as on Windows. When that file
 // is on a read-only file system (our counterpart of the CD-ROM drive), the
 // profile goes by its bare name, and a bare name means the user's home
-// directory ($HOME, else the password database's entry), the counterpart of
+// directory (from the password database: the module takes no setting from
+// the environment), the counterpart of
 // the Windows directory: a fixed place that does not change with the current
 // directory of whichever program loaded the module.
 //
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "../profile.h"
+#include "profile_path.h"
 
 namespace platform {
 
@@ -66,19 +68,6 @@ std::string ModulePath() {
     char resolved[PATH_MAX];
     if (::realpath(map->l_name, resolved) == nullptr) return map->l_name;
     return resolved;
-}
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return home;
-    const passwd* entry = ::getpwuid(::getuid());
-    if (entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
-    return ".";
-}
-
-std::string ResolveProfilePath(const char* path) {
-    if (std::strchr(path, '/') != nullptr) return path;
-    return HomeDirectory() + "/" + path;
 }
 
 // --- Reading the format ---
@@ -282,6 +271,21 @@ std::string WithEntry(std::string_view file, std::string_view section, std::stri
 
 }  // namespace
 
+namespace portable {
+
+std::string HomeDirectory() {
+    const passwd* entry = ::getpwuid(::getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+    return ".";
+}
+
+std::string ResolveProfilePath(const char* path) {
+    if (std::strchr(path, '/') != nullptr) return path;
+    return HomeDirectory() + "/" + path;
+}
+
+}  // namespace portable
+
 std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) {
     if (buffer == nullptr || size == 0) return 0;
     const std::string path = ModulePath();
@@ -300,7 +304,7 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
                             const char* path) {
     if (section == nullptr || key == nullptr || path == nullptr) return defaultValue;
     std::string file;
-    if (!ReadWholeFile(ResolveProfilePath(path), &file)) return defaultValue;
+    if (!ReadWholeFile(portable::ResolveProfilePath(path), &file)) return defaultValue;
     const std::vector<Line> lines = SplitLines(file);
     const Place place = Find(lines, section, key);
     if (place.key == SIZE_MAX) return defaultValue;
@@ -312,7 +316,7 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
-    const std::string resolved = ResolveProfilePath(path);
+    const std::string resolved = portable::ResolveProfilePath(path);
     std::string file;
     if (!ReadWholeFile(resolved, &file) && errno != ENOENT) return false;
     return ReplaceFile(resolved, WithEntry(file, section, key, value));

@@ -1,5 +1,8 @@
 // The portable profile writer: byte for byte, every line but the one written
 // stays as it was, and the lines it adds end as the file's lines end.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/portable/profile_path.h"
 #include "platform/profile.h"
 #include "support/temp_file.h"
 
@@ -96,23 +100,17 @@ TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
 }
 
 // A bare name, as the profile goes by when the module lies on a read-only
-// medium, means the user's home directory.
-TEST_F(PortableProfile, BareNameLivesInTheHomeDirectory) {
-    const std::string home = file_.Path() + ".home";
-    ASSERT_EQ(std::system(("mkdir " + home).c_str()), 0);
-    const char* previous = std::getenv("HOME");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("HOME", home.c_str(), 1);
-    const bool written = platform::WriteProfileValue("PNG", "QUALITY", "2", "RUZEDA.INI");
-    const std::int32_t read = platform::ReadProfileInt("PNG", "QUALITY", 0, "RUZEDA.INI");
-    if (previous != nullptr) ::setenv("HOME", saved.c_str(), 1);
-    std::ifstream in(home + "/RUZEDA.INI", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::system(("rm -rf " + home).c_str());
-    EXPECT_TRUE(written);
-    EXPECT_EQ(read, 2);
-    EXPECT_EQ(text.str(), "[PNG]\nQUALITY=2\n");
+// medium, means the user's home directory from the password database; the
+// environment has no say. Only the resolution is checked: the test must not
+// write into the real home directory.
+TEST(PortableProfilePath, BareNameLivesInTheHomeDirectory) {
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(platform::portable::HomeDirectory(), entry->pw_dir);
+    EXPECT_EQ(platform::portable::ResolveProfilePath("RUZEDA.INI"),
+              std::string(entry->pw_dir) + "/RUZEDA.INI");
+    EXPECT_EQ(platform::portable::ResolveProfilePath("/opt/app/RUZEDA.INI"), "/opt/app/RUZEDA.INI");
+    EXPECT_EQ(platform::portable::ResolveProfilePath("sub/RUZEDA.INI"), "sub/RUZEDA.INI");
 }
 
 TEST_F(PortableProfile, ModuleFileNameIsCutToTheBuffer) {
