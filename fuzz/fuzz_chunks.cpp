@@ -157,26 +157,51 @@ void ReadAsPalette(RvFile file, const Input& input, std::int32_t offset) {
     fuzz::DeletePalette(palette);
 }
 
+// The chunk reads allocate what a length field declares before they find
+// the file too short for it: up to 4 GiB for a file of a few bytes (listed in
+// crashers/README.md). Such a read costs seconds under AddressSanitizer and
+// shows nothing new each time, so offsets that declare far more data than
+// the file holds are left out here; fuzz_read still meets them.
+constexpr std::uint64_t kMaxOverrun = 16u << 20;
+
+std::uint64_t DeclaredLength(const Input& input, std::int64_t offset) {
+    return input.Holds(offset, 4) ? fuzz::BigEndian32(input.bytes + offset) : 0;
+}
+
+// The data lengths of the IDAT run at `offset` added up, as the gather does
+// before it allocates.
+std::uint64_t DeclaredRunLength(const Input& input, std::int64_t offset) {
+    std::uint64_t total = 0;
+    while (input.Holds(offset, 8) && std::memcmp(input.bytes + offset + 4, "IDAT", 4) == 0) {
+        total += DeclaredLength(input, offset);
+        offset += 12 + std::int64_t(DeclaredLength(input, offset));
+    }
+    return total;
+}
+
 void ReadEveryKind(RvFile file, const Input& input, std::int32_t offset) {
+    if (DeclaredLength(input, offset) > input.size + kMaxOverrun) return;
     ReadAsGeneric(file, input, offset);
     ReadAsHeader(file, input, offset);
-    ReadAsImageData(file, input, offset);
+    if (DeclaredRunLength(input, offset) <= input.size + kMaxOverrun)
+        ReadAsImageData(file, input, offset);
     ReadAsResolution(file, input, offset);
     ReadAsPalette(file, input, offset);
 }
 
-void CheckFound(std::int32_t position, const char* type, const Input& input) {
+// Where FindChunk must find `type`: the first chunk of that type on the walk
+// from the signature, -1 when the file ends first, 0 without a signature or
+// when a length leads beyond what a 32-bit file position can say.
+std::int32_t ExpectedPosition(const char* type, const Input& input) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const bool signed_ = input.size >= 8 && std::memcmp(input.bytes, kSignature, 8) == 0;
-    if (position == 0) {
-        FUZZ_CHECK(!signed_);
-        return;
+    if (input.size < 8 || std::memcmp(input.bytes, kSignature, 8) != 0) return 0;
+    for (std::int64_t position = 8; input.Holds(position, 8);) {
+        if (std::memcmp(input.bytes + position + 4, type, 4) == 0)
+            return static_cast<std::int32_t>(position);
+        position += 12 + std::int64_t{fuzz::BigEndian32(input.bytes + position)};
+        if (position > INT32_MAX) return 0;
     }
-    if (position == -1) return;
-    FUZZ_CHECK(signed_);
-    FUZZ_CHECK(position >= 8 && input.Holds(position, 8));
-    if (position >= 8 && input.Holds(position, 8))
-        FUZZ_CHECK(std::memcmp(input.bytes + position + 4, type, 4) == 0);
+    return -1;
 }
 
 }  // namespace
@@ -190,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const char* type : kKnownTypes) {
         const std::int32_t position = FindChunk(file.Handle(), type, 0);
-        CheckFound(position, type, input);
+        FUZZ_CHECK(position == ExpectedPosition(type, input));
         if (position > 0) ReadEveryKind(file.Handle(), input, position);
     }
     // The chunk walk from the first chunk on, as far as the lengths lead.

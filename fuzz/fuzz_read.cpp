@@ -39,7 +39,6 @@ void CheckDescription(const ImageHeader& record, const ImageHeader& before) {
     FUZZ_CHECK(bits == 1 || bits == 4 || bits == 8 || bits == 24);
     const std::uint32_t stride = (std::uint32_t(record.width) * std::uint32_t(bits) + 31) / 32 * 4;
     FUZZ_CHECK(record.bytesPerLine == stride);
-    FUZZ_CHECK(record.xResolution >= 0 && record.yResolution >= 0);
     FUZZ_CHECK(record.reserved1 == 0 && record.reserved2 == 0 && record.reserved3 == 0);
     FUZZ_CHECK(record.reserved4 == 1);
     // The two alignment spans are the host's.

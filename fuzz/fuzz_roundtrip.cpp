@@ -13,6 +13,7 @@
 
 #include "encoder/save_state.h"
 #include "fuzz_support.h"
+#include "plugin/save_settings.h"
 #include "platform/palette.h"
 #include "support/faulty_heap.h"
 
@@ -120,7 +121,7 @@ bool GuardsIntact(const std::vector<std::uint8_t>& block) {
     return true;
 }
 
-void CheckFileFrame(const fuzz::Bytes& file, const HostImage& image) {
+void CheckFileFrame(const fuzz::Bytes& file) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     static const std::uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     FUZZ_CHECK(file.size() >= 8 + 25 + 12);
@@ -128,7 +129,9 @@ void CheckFileFrame(const fuzz::Bytes& file, const HostImage& image) {
     FUZZ_CHECK(std::memcmp(file.data(), kSignature, 8) == 0);
     FUZZ_CHECK(std::memcmp(file.data() + file.size() - 12, kIend, 12) == 0);
     FUZZ_CHECK(std::memcmp(file.data() + 12, "IHDR", 4) == 0);
-    FUZZ_CHECK(file[8 + 8 + 12] == image.interlace);
+    // As the save found the options in the profile: another process that
+    // shares the profile may have changed them since this one wrote them.
+    FUZZ_CHECK(file[8 + 8 + 12] == (interlaceSetting != 0 ? 1 : 0));
 }
 
 void CheckPaletteKept(RvPalette palette, const HostImage& image) {
@@ -197,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (palette != 0) fuzz::DeletePalette(palette);
     FUZZ_CHECK(CallBlocks() == liveBlocks);
 
-    CheckFileFrame(file.Contents(), image);
+    CheckFileFrame(file.Contents());
     ReadBack(file, image);
     FUZZ_CHECK(CallBlocks() == liveBlocks);
     return 0;

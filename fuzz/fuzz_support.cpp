@@ -19,10 +19,8 @@ std::uintptr_t CurrentCursor() {
 }
 
 void UseSaveOptions(int quality, int interlace) {
-    static int written = -1;
-    const int wanted = quality * 2 + interlace;
-    if (wanted == written) return;
-    // The same place and names the save reads them from.
+    // The same place and names the save reads them from. Written every time:
+    // parallel fuzzing processes share the one profile beside the program.
     locateProfile();
     char section[kProfileTextSize];
     char key[kProfileTextSize];
@@ -35,7 +33,6 @@ void UseSaveOptions(int quality, int interlace) {
     std::snprintf(value, sizeof value, "%d", interlace);
     ok = platform::WriteProfileString(section, key, value, profilePath) && ok;
     FUZZ_CHECK(ok);
-    written = ok ? wanted : -1;
 }
 
 }  // namespace fuzz

@@ -54,7 +54,7 @@ std::uintptr_t CurrentCursor();
 
 // Makes the next save use `quality` (0 Normal, 1 Best Size, 2 Best Speed) and
 // `interlace` (0 or 1): the save reads them from the profile beside the
-// module, so they are written there (only when they change, to keep runs fast).
+// module, so they are written there.
 void UseSaveOptions(int quality, int interlace);
 
 // Big-endian 32-bit value at `bytes`.

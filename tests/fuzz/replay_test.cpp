@@ -33,12 +33,14 @@ namespace fs = std::filesystem;
 // that does not exist holds no inputs.
 std::vector<std::string> InputFiles() {
     std::vector<std::string> files;
-    for (const char* directory : {REVIRU_SEED_DIRECTORY, REVIRU_CRASHER_DIRECTORY}) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(directory), error))
-            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
-                files.push_back(entry.path().string());
-    }
+    std::error_code error;
+    // The PNG files of the seed corpus, not its manifest and licence texts.
+    for (const auto& entry : fs::directory_iterator(fs::path(REVIRU_SEED_DIRECTORY), error))
+        if (entry.is_regular_file() && entry.path().extension() == ".png")
+            files.push_back(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(fs::path(REVIRU_CRASHER_DIRECTORY), error))
+        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+            files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
 }
