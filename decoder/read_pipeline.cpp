@@ -82,18 +82,20 @@ void FillImageHeader(ImageHeader* header, const BitmapInfoHeader& dib) {
     header->reserved4 = 1;
 }
 
-platform::PaletteHandle MakeGrayPalette(std::uint32_t bits) {
-    if (bits > 8) return 0;
+platform::PaletteHandle MakeGrayPalette(std::uint32_t bits, std::uint32_t greyBits) {
+    if (bits > 8 || greyBits == 0 || greyBits > bits) return 0;
     const std::uint32_t count = 1u << bits;
     auto* ramp = static_cast<platform::LogPalette*>(
         platform::HeapAllocate(platform::LogPaletteBytes(count)));
     if (ramp == nullptr) return 0;
     ramp->version = platform::kPaletteVersion;
     ramp->entryCount = static_cast<std::uint16_t>(count);
-    // The step is 256 / n, not 255 / (n - 1): a 2-entry ramp is 0 and 128.
-    const std::uint32_t step = 256 / count;
+    // Full range, as PNG defines grey samples: a step of 256 / n would show
+    // the white of a 1-bit image as 128 and a 2-bit image (levels 0 to 3 in a
+    // 16-entry palette) almost black, at 48.
+    const std::uint32_t top = (1u << greyBits) - 1;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const auto grey = static_cast<std::uint8_t>(i * step);
+        const auto grey = static_cast<std::uint8_t>(i >= top ? 255 : i * 255 / top);
         ramp->entries[i] = {grey, grey, grey, 0};
     }
     const platform::PaletteHandle palette = platform::CreateLogicalPalette(ramp);
@@ -122,7 +124,8 @@ int32_t RV_API fioReadHeader(RvFile file, ImageHeader* header, int32_t wantPalet
     if (wantPalette != 0) {
         header->palette = fioReadPalette(file);
         if (header->palette == 0 && ihdr.IsGray() != 0)
-            header->palette = MakeGrayPalette(dib.biBitCount);
+            header->palette = MakeGrayPalette(
+                dib.biBitCount, static_cast<std::uint32_t>(ihdr.bitDepth > 8 ? 8 : ihdr.bitDepth));
     }
     return 1;
 }

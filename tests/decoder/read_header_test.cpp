@@ -35,10 +35,12 @@ Bytes Plte(const std::vector<host::Rgb>& colours) {
     return pw::Chunk("PLTE", data);
 }
 
-std::vector<host::Rgb> Ramp(int entries) {
+// The grey ramp of a grey file without PLTE: `entries` entries, the file's
+// `levels` grey levels spread from black to white, white above them.
+std::vector<host::Rgb> Ramp(int entries, int levels) {
     std::vector<host::Rgb> ramp;
     for (int i = 0; i < entries; ++i) {
-        const auto grey = static_cast<std::uint8_t>(i * (256 / entries));
+        const auto grey = static_cast<std::uint8_t>(i >= levels - 1 ? 255 : i * 255 / (levels - 1));
         ramp.push_back({grey, grey, grey});
     }
     return ramp;
@@ -48,6 +50,7 @@ struct AcceptedCase {
     std::uint8_t colorType, depth;
     std::int16_t bitsPerPixel;
     int rampEntries;  // the palette of a file without PLTE; 0 for none
+    int greyLevels;   // the grey levels the file's samples hold
 };
 
 class AcceptedPairs : public ::testing::TestWithParam<AcceptedCase> {};
@@ -65,7 +68,7 @@ TEST_P(AcceptedPairs, MapToTheirDibForm) {
               (width * static_cast<std::uint32_t>(c.bitsPerPixel) + 31) / 32 * 4);
     EXPECT_EQ(read.header.xResolution, 0);
     EXPECT_EQ(read.header.yResolution, 0);
-    EXPECT_EQ(read.palette, Ramp(c.rampEntries));
+    EXPECT_EQ(read.palette, Ramp(c.rampEntries, c.greyLevels));
     // Without the palette flag no palette is made, grey or not.
     ReadOptions noPalette;
     noPalette.wantPalette = false;
@@ -78,23 +81,33 @@ void PrintTo(const AcceptedCase& c, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AcceptedPairs,
-                         ::testing::Values(AcceptedCase{0, 1, 1, 2}, AcceptedCase{0, 2, 4, 16},
-                                           AcceptedCase{0, 4, 4, 16}, AcceptedCase{0, 8, 8, 256},
-                                           AcceptedCase{0, 16, 8, 256}, AcceptedCase{2, 8, 24, 0},
-                                           AcceptedCase{2, 16, 24, 0}, AcceptedCase{3, 1, 1, 0},
-                                           AcceptedCase{3, 2, 4, 0}, AcceptedCase{3, 4, 4, 0},
-                                           AcceptedCase{3, 8, 8, 0}, AcceptedCase{4, 8, 8, 256},
-                                           AcceptedCase{4, 16, 8, 256}, AcceptedCase{6, 8, 24, 0},
-                                           AcceptedCase{6, 16, 24, 0}));
+                         ::testing::Values(
+                             AcceptedCase{0, 1, 1, 2, 2}, AcceptedCase{0, 2, 4, 16, 4},
+                             AcceptedCase{0, 4, 4, 16, 16}, AcceptedCase{0, 8, 8, 256, 256},
+                             AcceptedCase{0, 16, 8, 256, 256}, AcceptedCase{2, 8, 24, 0, 0},
+                             AcceptedCase{2, 16, 24, 0, 0}, AcceptedCase{3, 1, 1, 0, 0},
+                             AcceptedCase{3, 2, 4, 0, 0}, AcceptedCase{3, 4, 4, 0, 0},
+                             AcceptedCase{3, 8, 8, 0, 0}, AcceptedCase{4, 8, 8, 256, 256},
+                             AcceptedCase{4, 16, 8, 256, 256}, AcceptedCase{6, 8, 24, 0, 0},
+                             AcceptedCase{6, 16, 24, 0, 0}));
 
-TEST(GreyRamp, TwoEntriesAreBlackAndHalfGrey) {
-    const ReadResult read = ReadPng(FileWithHeader(5, 1, 1, 0));
-    EXPECT_EQ(read.palette, (std::vector<host::Rgb>{{0, 0, 0}, {128, 128, 128}}));
-    const ReadResult sixteen = ReadPng(FileWithHeader(5, 1, 4, 0));
-    ASSERT_EQ(sixteen.palette.size(), 16u);
-    EXPECT_EQ(sixteen.palette[15], (host::Rgb{240, 240, 240}));
+// The file's black and white stay black and white at every depth: a ramp
+// stepping by 256 / entries would show 1-bit white as 128, 4-bit white as 240
+// and the four 2-bit levels as 0, 16, 32, 48.
+TEST(GreyRamp, SpansBlackToWhiteAtEveryDepth) {
+    const ReadResult one = ReadPng(FileWithHeader(5, 1, 1, 0));
+    EXPECT_EQ(one.palette, (std::vector<host::Rgb>{{0, 0, 0}, {255, 255, 255}}));
+    const ReadResult two = ReadPng(FileWithHeader(5, 1, 2, 0));
+    ASSERT_EQ(two.palette.size(), 16u);
+    EXPECT_EQ(std::vector<host::Rgb>(two.palette.begin(), two.palette.begin() + 4),
+              (std::vector<host::Rgb>{{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}}));
+    const ReadResult four = ReadPng(FileWithHeader(5, 1, 4, 0));
+    ASSERT_EQ(four.palette.size(), 16u);
+    EXPECT_EQ(four.palette[1], (host::Rgb{17, 17, 17}));
+    EXPECT_EQ(four.palette[15], (host::Rgb{255, 255, 255}));
     const ReadResult full = ReadPng(FileWithHeader(5, 1, 8, 4));
     ASSERT_EQ(full.palette.size(), 256u);
+    EXPECT_EQ(full.palette[128], (host::Rgb{128, 128, 128}));
     EXPECT_EQ(full.palette[255], (host::Rgb{255, 255, 255}));
 }
 
@@ -221,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PaletteChoice,
                                            PlteCase{"rgbWithoutPlte", 2, 8, false, {}},
                                            PlteCase{"rgbAlphaWithPlte", 6, 16, true, kColours},
                                            PlteCase{"greyWithPlte", 0, 8, true, kColours},
-                                           PlteCase{"greyAlphaWithoutPlte", 4, 8, false, Ramp(256)},
+                                           PlteCase{"greyAlphaWithoutPlte", 4, 8, false, Ramp(256, 256)},
                                            PlteCase{"paletteImage", 3, 2, true, kColours}),
                          [](const auto& param) { return std::string(param.param.name); });
 

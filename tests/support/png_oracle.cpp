@@ -92,9 +92,12 @@ bool RunLibpng(png_structp png, png_infop info, Expected& e, Rows& work) {
         for (int i = 0; i < entries; ++i)
             e.palette.push_back({plte[i].red, plte[i].green, plte[i].blue});
     } else if ((colorType & PNG_COLOR_MASK_COLOR) == 0) {
+        // PNG's grey levels span black to white: level v of a d-bit sample
+        // is v * 255 / (2^d - 1); entries above the top level are white.
         const int n = 1 << dibBits;
+        const int top = (1 << (bitDepth > 8 ? 8 : bitDepth)) - 1;
         for (int i = 0; i < n; ++i) {
-            const auto grey = static_cast<std::uint8_t>(i * (256 / n));
+            const auto grey = static_cast<std::uint8_t>(i >= top ? 255 : i * 255 / top);
             e.palette.push_back({grey, grey, grey});
         }
     }
