@@ -19,12 +19,6 @@
 
 namespace {
 
-// Which image rows (counted from the top) hold decoded data.
-struct StoredRows {
-    std::uint32_t fromTop = 0;  // rows 0 to fromTop - 1
-    bool bottom = false;        // the last image row, where a stream's final row lands
-};
-
 bool KeepsOwnPreviousRow(const DecodeGeometry& g) { return g.hasAlpha || g.is16Bit; }
 
 bool IsRgbWithoutAlpha(const DecodeGeometry& g) { return !g.hasAlpha && g.filterDistance >= 3; }
@@ -63,11 +57,6 @@ void FinishRows(const DecodeGeometry& g, std::uint8_t* block, std::uint32_t firs
     }
 }
 
-void FinishImage(const DecodeGeometry& g, std::uint8_t* block, const StoredRows& stored) {
-    FinishRows(g, block, 0, stored.fromTop);
-    if (stored.bottom && stored.fromTop < g.height) FinishRows(g, block, g.height - 1, 1);
-}
-
 }  // namespace
 
 ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
@@ -91,7 +80,7 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
     const std::uint8_t* previous = KeepsOwnPreviousRow(g) ? previousBuffer.get() : top;
 
     beginProgress(0, static_cast<std::int32_t>(g.height) - 1);
-    StoredRows stored;
+    std::uint32_t stored = 0;  // image rows 0 to stored - 1 hold decoded data
     ResultCode result = ResultCode::Ok;
     for (;;) {
         const int inflated = InflateInto(row, bufferBytes);
@@ -103,28 +92,26 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
         UnfilterRow(row[0], previous, row + 1, static_cast<std::int32_t>(g.rowBytes),
                     static_cast<std::int32_t>(g.filterDistance));
         if (KeepsOwnPreviousRow(g)) std::memcpy(previousBuffer.get(), row + 1, g.rowBytes);
-        if (streamEnded) {
-            // The row that ends the stream is the image's last, whether or not
-            // the stream held every row before it.
-            StoreRow(g, row + 1, DibRow(block, g.height, g.stride, g.height - 1));
-            stored.bottom = true;
-            break;
-        }
-        std::uint8_t* const destination = DibRow(block, g.height, g.stride, stored.fromTop);
+        // The row that ends the stream goes where it belongs, like every other:
+        // in a complete stream that is the bottom row; a stream that ends early
+        // leaves the rows below it with the host's bytes rather than moving
+        // its last row down to the bottom of the image.
+        std::uint8_t* const destination = DibRow(block, g.height, g.stride, stored);
         StoreRow(g, row + 1, destination);
         if (!KeepsOwnPreviousRow(g)) previous = destination;
-        ++stored.fromTop;
-        if (stored.fromTop == g.height) {
+        ++stored;
+        if (streamEnded) break;
+        if (stored == g.height) {
             // Every row is in. Rows the stream holds beyond the header's height
             // are not inflated: the block has no room for them. A check value
             // that failed on this last row still counts as a damaged stream.
             if (inflated != Z_OK) result = ResultCode::Failed;
             break;
         }
-        stepProgress(static_cast<std::int32_t>(stored.fromTop) - 1);
+        stepProgress(static_cast<std::int32_t>(stored) - 1);
     }
     EndInflater();
-    FinishImage(g, block, stored);
+    FinishRows(g, block, 0, stored);
     endProgress();
     return result;
 }

@@ -91,27 +91,20 @@ TEST_P(BrokenStreams, KeepStoredRowsInTheirTrueColours) {
               (std::vector<ProgressCall>{{0, 6, 0}, {0, 6, 0}, {0, 6, 1}, {0, 6, 2}, {0, 6, 6}}));
 }
 
-// The stream ends (validly) two rows early: its last row lands in the bottom
-// row, the rows before it from the top down, and the row between keeps the
-// host's bytes; the rows that hold data are finished.
-TEST_P(BrokenStreams, EarlyEndPutsLastRowAtTheBottom) {
+// The stream ends (validly) two rows early: its rows are in place from the
+// top down, finished, and the two rows it does not hold keep the host's bytes
+// (its last row is not moved to the bottom of the image).
+TEST_P(BrokenStreams, EarlyEndKeepsEveryRowInPlace) {
     const Kind& kind = GetParam();
     const pw::Image image = pw::RandomImage(9, 7, kind.depth, kind.colorType, 7);
     const ReadResult full = ReadPng(FileOf(image, pw::Compress(RawRows(image, 7))));
+    ProgressRecorder progress;
     // Five rows' worth of data under a seven-row header.
-    const Bytes five = pw::Compress(RawRows(image, 5));
-    const ReadResult read = ReadPng(FileOf(image, five));
+    const ReadResult read = ReadPng(FileOf(image, pw::Compress(RawRows(image, 5))));
     EXPECT_TRUE(read.guardsIntact);
-    for (std::uint32_t y = 0; y < 4; ++y) EXPECT_EQ(ImageRow(read, y), ImageRow(full, y)) << y;
-    EXPECT_EQ(ImageRow(read, 5), HostRow(read, 5, 0));
-    // Row 4 of the data is decoded as the last image row.
-    pw::Image moved = image;
-    const std::size_t rowBytes = pw::RowBytes(9, pw::BitsPerPixel(image));
-    std::copy(image.pixels.begin() + static_cast<std::ptrdiff_t>(4 * rowBytes),
-              image.pixels.begin() + static_cast<std::ptrdiff_t>(5 * rowBytes),
-              moved.pixels.begin() + static_cast<std::ptrdiff_t>(6 * rowBytes));
-    const ReadResult movedFull = ReadPng(FileOf(moved, pw::Compress(RawRows(moved, 7))));
-    EXPECT_EQ(ImageRow(read, 6), ImageRow(movedFull, 6));
+    for (std::uint32_t y = 0; y < 5; ++y) EXPECT_EQ(ImageRow(read, y), ImageRow(full, y)) << y;
+    for (std::uint32_t y = 5; y < 7; ++y) EXPECT_EQ(ImageRow(read, y), HostRow(read, y, 0)) << y;
+    EXPECT_EQ(progress.currents(), (std::vector<int>{0, 0, 1, 2, 3, 6}));
 }
 
 // More rows than the header says: nothing lands outside the block, and the
