@@ -1,24 +1,13 @@
 #include "filter_row.h"
 
-#include <cstdlib>
+#include "decoder/unfilter.h"
 
 namespace {
 
 enum FilterType : std::int32_t { kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
-// The Paeth predictor; ties go to left before above and to above before
-// upper-left, as every decoder breaks them.
-int Paeth(int left, int above, int upperLeft) {
-    const int estimate = left + above - upperLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toUpperLeft = std::abs(estimate - upperLeft);
-    if (toLeft <= toAbove && toLeft <= toUpperLeft) return left;
-    if (toAbove <= toUpperLeft) return above;
-    return upperLeft;
-}
-
-int Predictor(std::int32_t filterType, int left, int above, int upperLeft) {
+int Predictor(std::int32_t filterType, std::uint8_t left, std::uint8_t above,
+              std::uint8_t upperLeft) {
     switch (filterType) {
         case kSub:
             return left;
@@ -27,7 +16,8 @@ int Predictor(std::int32_t filterType, int left, int above, int upperLeft) {
         case kAverage:
             return (left + above) / 2;
         default:
-            return Paeth(left, above, upperLeft);
+            // The decoder's own predictor, so that both break ties alike.
+            return PaethPredictor(left, above, upperLeft);
     }
 }
 
@@ -39,8 +29,8 @@ void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t*
     const std::uint8_t* current = prior + length + 1;  // this row, unfiltered
     for (std::int32_t i = 0; i < length; ++i) {
         const bool hasLeft = i >= distance;
-        const int left = hasLeft ? current[i - distance] : 0;
-        const int upperLeft = hasLeft ? prior[i - distance] : 0;
+        const std::uint8_t left = hasLeft ? current[i - distance] : 0;
+        const std::uint8_t upperLeft = hasLeft ? prior[i - distance] : 0;
         const int predicted = Predictor(filterType, left, prior[i], upperLeft);
         row[i] = static_cast<std::uint8_t>(current[i] - predicted);
     }
