@@ -52,7 +52,10 @@ std::uint8_t PaletteDepthOf(std::int16_t bitsPerPixel) {
     }
 }
 
+// A negative resolution says nothing, like 0; as pixels per metre it would
+// put a value outside PNG's integer range into the pHYs chunk.
 std::int32_t PixelsPerMetre(std::int16_t dotsPerInch) {
+    if (dotsPerInch < 0) return 0;
     return static_cast<std::int32_t>(static_cast<double>(dotsPerInch) * 39.37 + 0.5);
 }
 

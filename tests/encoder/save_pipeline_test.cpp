@@ -150,7 +150,11 @@ TEST_F(SavePipeline, ResolutionGoesIntoPhysInPixelsPerMetre) {
         Bytes phys;
     } cases[] = {{72, 96, {0, 0, 0x0B, 0x13, 0, 0, 0x0E, 0xC4, 1}},
                  {300, 300, {0, 0, 0x2E, 0x23, 0, 0, 0x2E, 0x23, 1}},
-                 {0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 1}}};
+                 {0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
+                 // A negative resolution means nothing; as pixels per metre it
+                 // would leave PNG's range of 0 to 2^31 - 1.
+                 {-72, 96, {0, 0, 0, 0, 0, 0, 0x0E, 0xC4, 1}},
+                 {-32768, -1, {0, 0, 0, 0, 0, 0, 0, 0, 1}}};
     for (const auto& c : cases) {
         HostImage image = MakeImage(2, 2, 24, 6);
         image.xResolution = c.x;
