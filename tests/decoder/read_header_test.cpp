@@ -195,8 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PhysCase{11811, 2835, 1, 300, 72}, PhysCase{19, 20, 1, 0, 1},
                       PhysCase{0, 0, 1, 0, 0},
                       PhysCase{2835, 2835, 0, 0, 0},   // unit unknown: no resolution
-                      PhysCase{2835, 3779, 2, 72, 96}  // any other unit counts as the metre
-                      ));
+                      PhysCase{2835, 3779, 2, 72, 96},  // any other unit counts as the metre
+                      // Beyond what the record's signed 16 bits hold (1290057
+                      // pixels per metre round to 32768 dpi), or beyond PNG's
+                      // range: not given, never a wrapped or negative value.
+                      PhysCase{1290056, 1290057, 1, 32767, 0},
+                      PhysCase{0x80000000u, 0xFFFFFFFFu, 1, 0, 0}));
 
 TEST(PhysConversions, NoPhysChunkAndDamagedSignatureGiveZero) {
     const ReadResult none = ReadPng(FileWithHeader(4, 4, 8, 2));
