@@ -68,9 +68,9 @@ void DecodeImage(benchmark::State& state, const std::string& path) {
     }
     state.SetLabel(Label(image.header));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(image.rows.size()));
-    state.counters["png_bytes_per_second"] = benchmark::Counter(
-        double(file.Size()) * double(state.iterations()), benchmark::Counter::kIsRate,
-        benchmark::Counter::kIs1024);
+    state.counters["png_bytes_per_second"] =
+        benchmark::Counter(double(file.Size()) * double(state.iterations()),
+                           benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
 }
 
 // Each source image is decoded once and kept, palette included, for every
@@ -136,11 +136,11 @@ void RegisterCorpusBenchmarks() {
         }
         for (int quality = 0; quality < 3; ++quality)
             for (int interlace = 0; interlace < 2; ++interlace)
-                benchmark::RegisterBenchmark(("BM_Encode/" + Stem(name) + "/" +
-                                              kQualityNames[quality] +
-                                              (interlace != 0 ? "/adam7" : "/sequential"))
-                                                 .c_str(),
-                                             EncodeImage, path, quality, interlace)
+                benchmark::RegisterBenchmark(
+                    ("BM_Encode/" + Stem(name) + "/" + kQualityNames[quality] +
+                     (interlace != 0 ? "/adam7" : "/sequential"))
+                        .c_str(),
+                    EncodeImage, path, quality, interlace)
                     ->Unit(benchmark::kMillisecond);
     }
 }

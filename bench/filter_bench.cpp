@@ -59,6 +59,8 @@ void BM_FilterRow(benchmark::State& state) {
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * length);
 }
-BENCHMARK(BM_FilterRow)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 3, 4}})->ArgNames({"filter", "distance"});
+BENCHMARK(BM_FilterRow)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 3, 4}})
+    ->ArgNames({"filter", "distance"});
 
 }  // namespace

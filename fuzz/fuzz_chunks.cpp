@@ -30,7 +30,8 @@ struct Input {
 
     // Whether `count` bytes from `offset` on lie inside the input.
     bool Holds(std::int64_t offset, std::uint64_t count) const {
-        return offset >= 0 && std::uint64_t(offset) <= size && count <= size - std::uint64_t(offset);
+        return offset >= 0 && std::uint64_t(offset) <= size &&
+               count <= size - std::uint64_t(offset);
     }
 };
 
@@ -44,7 +45,8 @@ bool IsResultCode(ResultCode result) {
         case ResultCode::WriteError:
         case ResultCode::BadHeader:
         case ResultCode::OutOfMemory:
-        case ResultCode::CompressError: return true;
+        case ResultCode::CompressError:
+            return true;
     }
     return false;
 }

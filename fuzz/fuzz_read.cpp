@@ -73,8 +73,8 @@ void ReadPixels(RvFile file, const ImageHeader& record) {
     FUZZ_CHECK(result == 0 || result == 1);
     bool guardsIntact = true;
     for (std::size_t i = 0; i < kGuardBytes; ++i)
-        guardsIntact = guardsIntact && buffer[i] == kGuard &&
-                       buffer[kGuardBytes + blockBytes + i] == kGuard;
+        guardsIntact =
+            guardsIntact && buffer[i] == kGuard && buffer[kGuardBytes + blockBytes + i] == kGuard;
     FUZZ_CHECK(guardsIntact);
 }
 

@@ -13,8 +13,8 @@
 
 #include "encoder/save_state.h"
 #include "fuzz_support.h"
-#include "plugin/save_settings.h"
 #include "platform/palette.h"
+#include "plugin/save_settings.h"
 #include "support/faulty_heap.h"
 
 namespace {
@@ -111,9 +111,7 @@ std::vector<std::uint8_t> MaskPadding(const std::uint8_t* rows, const ImageHeade
 
 // Blocks on the module's heap, less the one the module-wide saveHeader keeps
 // from load to unload (the IHDR bytes of the latest save).
-std::size_t CallBlocks() {
-    return test_heap::LiveBlocks() - (saveHeader.data != nullptr ? 1 : 0);
-}
+std::size_t CallBlocks() { return test_heap::LiveBlocks() - (saveHeader.data != nullptr ? 1 : 0); }
 
 bool GuardsIntact(const std::vector<std::uint8_t>& block) {
     for (std::size_t i = 0; i < kGuardBytes; ++i)
@@ -137,8 +135,8 @@ void CheckFileFrame(const fuzz::Bytes& file) {
 void CheckPaletteKept(RvPalette palette, const HostImage& image) {
     FUZZ_CHECK(palette != 0);
     if (palette == 0) return;
-    const std::size_t kept = std::min<std::size_t>(image.colours.size(),
-                                                   std::size_t{1} << image.record.bitsPerPixel);
+    const std::size_t kept =
+        std::min<std::size_t>(image.colours.size(), std::size_t{1} << image.record.bitsPerPixel);
     FUZZ_CHECK(platform::PaletteEntryCount(palette) == kept);
     std::vector<platform::PaletteEntry> read(kept);
     FUZZ_CHECK(platform::ReadPaletteEntries(palette, 0, std::uint32_t(kept), read.data()) == kept);
@@ -162,8 +160,7 @@ void ReadBack(const fuzz::MemoryFile& file, const HostImage& image) {
     } else if (record.palette != 0) {
         fuzz::DeletePalette(record.palette);
     }
-    if (record.bytesPerLine != image.record.bytesPerLine ||
-        record.height != image.record.height)
+    if (record.bytesPerLine != image.record.bytesPerLine || record.height != image.record.height)
         return;
 
     std::vector<std::uint8_t> block(image.block.size(), kGuard);
