@@ -39,6 +39,8 @@ void CheckDescription(const ImageHeader& record, const ImageHeader& before) {
     FUZZ_CHECK(bits == 1 || bits == 4 || bits == 8 || bits == 24);
     const std::uint32_t stride = (std::uint32_t(record.width) * std::uint32_t(bits) + 31) / 32 * 4;
     FUZZ_CHECK(record.bytesPerLine == stride);
+    // A resolution the record cannot hold reads as not given, never wrapped.
+    FUZZ_CHECK(record.xResolution >= 0 && record.yResolution >= 0);
     FUZZ_CHECK(record.reserved1 == 0 && record.reserved2 == 0 && record.reserved3 == 0);
     FUZZ_CHECK(record.reserved4 == 1);
     // The two alignment spans are the host's.
