@@ -30,7 +30,7 @@ bool WriteSetting(unsigned keyId, int value) {
     char key[kProfileTextSize];
     platform::LoadModuleString(IDS_SECTION_PNG, section, sizeof section);
     platform::LoadModuleString(keyId, key, sizeof key);
-    return platform::WriteProfileString(section, key, std::to_string(value).c_str(), profilePath);
+    return platform::WriteProfileValue(section, key, std::to_string(value).c_str(), profilePath);
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ void UseSaveOptions(int quality, int interlace) {
     platform::LoadModuleString(IDS_SECTION_PNG, section, sizeof section);
     platform::LoadModuleString(IDS_KEY_QUALITY, key, sizeof key);
     std::snprintf(value, sizeof value, "%d", quality);
-    bool ok = platform::WriteProfileString(section, key, value, profilePath);
+    bool ok = platform::WriteProfileValue(section, key, value, profilePath);
     platform::LoadModuleString(IDS_KEY_INTERLACE, key, sizeof key);
     std::snprintf(value, sizeof value, "%d", interlace);
-    ok = platform::WriteProfileString(section, key, value, profilePath) && ok;
+    ok = platform::WriteProfileValue(section, key, value, profilePath) && ok;
     FUZZ_CHECK(ok);
 }
 

@@ -39,12 +39,4 @@ std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t d
 // nothing and gives false (deleting keys and sections is no use of the module).
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path);
 
-// The first name of WriteProfileValue. windows.h defines WriteProfileString as
-// a macro for the API of WIN.INI, so the name was given up; this alias goes
-// once no caller uses it.
-inline bool WriteProfileString(const char* section, const char* key, const char* value,
-                               const char* path) {
-    return WriteProfileValue(section, key, value, path);
-}
-
 }  // namespace platform
