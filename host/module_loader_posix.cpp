@@ -18,9 +18,7 @@ namespace {
 
 template <typename Function>
 bool Find(void* library, const char* name, Function& function, std::string& error) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr) error = std::string("the module has no operation ") + name;
-    return function != nullptr;
+    return host::FindSymbol(library, "operation", name, function, error);
 }
 
 }  // namespace

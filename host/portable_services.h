@@ -3,6 +3,8 @@
 // loaded library by name; the POSIX back-ends of the host call them here.
 #pragma once
 
+#include <dlfcn.h>
+
 #include <string>
 
 #include "reviru32.h"
@@ -28,6 +30,16 @@ struct PortableServices {
     int (*dialogClose)(RvDialog*) = nullptr;
     int (*dialogIsEnded)(const RvDialog*) = nullptr;
 };
+
+// Finds `name` in the loaded library as `function`; on failure says in
+// `error` that the module lacks the `what` of that name.
+template <typename Function>
+bool FindSymbol(void* library, const char* what, const char* name, Function& function,
+                std::string& error) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr) error = std::string("the module has no ") + what + " " + name;
+    return function != nullptr;
+}
 
 // The services of the loaded module; all null before BindPortableServices.
 const PortableServices& Services();

@@ -1,5 +1,3 @@
-#include <dlfcn.h>
-
 #include "portable_services.h"
 
 namespace host {
@@ -10,9 +8,7 @@ PortableServices services;
 
 template <typename Function>
 bool Find(void* library, const char* name, Function& function, std::string& error) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    if (function == nullptr) error = std::string("the module has no host service ") + name;
-    return function != nullptr;
+    return FindSymbol(library, "host service", name, function, error);
 }
 
 }  // namespace
