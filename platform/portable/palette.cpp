@@ -23,9 +23,13 @@ PaletteHandle CreateLogicalPalette(const LogPalette* palette) {
         std::vector<PaletteEntry>(palette->entries, palette->entries + palette->entryCount));
 }
 
+// A logical palette counts its entries in 16 bits, but the host services take
+// any number: a larger palette reports the most a count can hold, rather than
+// a count wrapped round to a few entries or none.
 std::uint16_t PaletteEntryCount(PaletteHandle palette) {
     const auto* entries = Palettes().Find(palette);
-    return entries == nullptr ? 0 : static_cast<std::uint16_t>(entries->size());
+    if (entries == nullptr) return 0;
+    return static_cast<std::uint16_t>(std::min<std::size_t>(entries->size(), 0xFFFF));
 }
 
 std::uint32_t ReadPaletteEntries(PaletteHandle palette, std::uint32_t first, std::uint32_t count,

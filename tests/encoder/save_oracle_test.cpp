@@ -66,4 +66,26 @@ TEST_F(SaveOracle, PngcheckAndLibpngAcceptEveryKind) {
     }
 }
 
+// The host services take palettes of any size, more entries than a Windows
+// palette counts among them: the count must not wrap round to a few entries
+// (65537 read as 1) or to none (65536), which gave a PLTE of the wrong colours
+// or a failed save.
+TEST_F(SaveOracle, PaletteBeyondSixteenBitCountsGivesItsFirstEntries) {
+    for (int entries : {65535, 65536, 65537, 65536 + 16}) {
+        const HostImage image = MakeImage(6, 5, 8, 900, entries);
+        const Saved saved = Save(image);
+        ASSERT_EQ(saved.result, 1) << entries;
+        EXPECT_TRUE(PngcheckPasses(saved.file)) << entries;
+        const png_oracle::Expected decoded = png_oracle::Decode(saved.file);
+        ASSERT_TRUE(decoded.decoded) << entries << ": " << decoded.error;
+        ASSERT_EQ(decoded.palette.size(), 256u) << entries;
+        for (std::size_t i = 0; i < 256; ++i) {
+            EXPECT_EQ(decoded.palette[i].red, image.palette[i].red) << entries;
+            EXPECT_EQ(decoded.palette[i].green, image.palette[i].green) << entries;
+            EXPECT_EQ(decoded.palette[i].blue, image.palette[i].blue) << entries;
+        }
+        EXPECT_EQ(decoded.dib, MaskedPixels(image.dib)) << entries;
+    }
+}
+
 }  // namespace
