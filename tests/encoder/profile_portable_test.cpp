@@ -90,7 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "[GIF]\nA=1\n[PNG]\nQUALITY=1\n"},
         WriteCase{"EmptySection", "[PNG]\n[JPEG]\nQ=1\n", "png", "QUALITY", "2",
                   "[PNG]\nQUALITY=2\n[JPEG]\nQ=1\n"},
-        WriteCase{"EmptyFile", "", "PNG", "QUALITY", "0", "[PNG]\nQUALITY=0\n"}),
+        WriteCase{"EmptyFile", "", "PNG", "QUALITY", "0", "[PNG]\nQUALITY=0\n"},
+        // The first of two equal keys, and the first of two equal sections,
+        // are the ones read: the write goes there and leaves the others.
+        WriteCase{"KeyTwice", "[PNG]\r\nQUALITY=1\r\nquality=2\r\n", "PNG", "QUALITY", "0",
+                  "[PNG]\r\nQUALITY=0\r\nquality=2\r\n"},
+        WriteCase{"SectionTwice", "[PNG]\nA=1\n[GIF]\nB=2\n[PNG]\nQUALITY=1\n", "PNG",
+                  "QUALITY", "2", "[PNG]\nA=1\nQUALITY=2\n[GIF]\nB=2\n[PNG]\nQUALITY=1\n"},
+        WriteCase{"VeryLongLine", "[GIF]\nList=" + std::string(70000, 'x') + "\n[PNG]\nQUALITY=1",
+                  "PNG", "QUALITY", "2",
+                  "[GIF]\nList=" + std::string(70000, 'x') + "\n[PNG]\nQUALITY=2"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
