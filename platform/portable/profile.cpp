@@ -220,6 +220,9 @@ bool ReplaceFile(const std::string& path, std::string_view contents) {
     struct stat status {};
     if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0)
         return WriteInPlace(path, O_CREAT | O_EXCL, contents);
+    // A file the user may not write stays as it is, as the Windows profile
+    // service leaves a read-only one; the rename below would replace it.
+    if (::access(resolved, W_OK) != 0) return false;
     std::string temporary = std::string(resolved) + ".XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) return WriteInPlace(resolved, O_TRUNC, contents);
