@@ -72,7 +72,13 @@ std::uint32_t GatherRun(platform::FileHandle file, std::int32_t offset, std::uin
 ResultCode IdatChunk::Read(platform::FileHandle file, std::int32_t offset) {
     // No stale data: with no IDAT at `offset` the chunk is empty.
     Release();
-    const std::uint32_t total = RunLength(file, offset);
+    std::uint32_t total = RunLength(file, offset);
+    // The run holds no more data than the file from `offset` on: lengths that
+    // claim more are cut there before the buffer is sized (the gather hands on
+    // only the bytes it really reads anyway).
+    std::int64_t fileSize = 0;
+    if (platform::FileSize(file, &fileSize) && std::int64_t{total} > fileSize - offset)
+        total = fileSize > offset ? static_cast<std::uint32_t>(fileSize - offset) : 0;
     if (total == 0) return ResultCode::Ok;
     if (ReplaceData(total) == nullptr) return ResultCode::OutOfMemory;
     length = GatherRun(file, offset, data, total);

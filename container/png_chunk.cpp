@@ -61,8 +61,13 @@ ResultCode PngChunk::Read(platform::FileHandle file, std::int32_t offset) {
         if (type[i] >= 0x80u) return ResultCode::ReadError;
     if (length != 0) {
         // The data read leaves no partial buffer behind: a file that ends
-        // inside the data gives a chunk without data.
-        if (ReplaceData(length) == nullptr || !LegacyReadAll(file, data, length)) {
+        // inside the data gives a chunk without data. A length beyond the end
+        // of the file is known to end so before anything is allocated: a
+        // 20-byte file must not make the module ask for 4 GiB.
+        std::int64_t fileSize = 0;
+        const bool beyondTheEnd =
+            platform::FileSize(file, &fileSize) && std::int64_t{offset} + 8 + length > fileSize;
+        if (beyondTheEnd || ReplaceData(length) == nullptr || !LegacyReadAll(file, data, length)) {
             platform::HeapRelease(data);
             data = nullptr;
             return ResultCode::ReadError;

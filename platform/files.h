@@ -26,6 +26,11 @@ std::int32_t LegacyRead(FileHandle file, void* buffer, std::uint32_t count);
 // Writes `count` bytes. Returns the number written or -1 on failure.
 std::int32_t LegacyWrite(FileHandle file, const void* buffer, std::uint32_t count);
 
+// The file's size in bytes; false when the system cannot tell. Reads use it
+// to size their buffers by what the file really holds, never by what a length
+// field claims.
+bool FileSize(FileHandle file, std::int64_t* size);
+
 enum class SeekFrom { Start, Current };
 
 // Moves the file position by `distance` from the start or from where it

@@ -1,6 +1,7 @@
 // Files on POSIX: the host's handle is a file descriptor. Both families of
 // calls map onto lseek/read/write; a read or write that the system returns
 // short (a pipe, a signal) is continued until the count or the end of the file.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,6 +55,13 @@ std::int32_t LegacyRead(FileHandle file, void* buffer, std::uint32_t count) {
 
 std::int32_t LegacyWrite(FileHandle file, const void* buffer, std::uint32_t count) {
     return static_cast<std::int32_t>(WriteFully(file, buffer, count));
+}
+
+bool FileSize(FileHandle file, std::int64_t* size) {
+    struct stat status {};
+    if (::fstat(Descriptor(file), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    *size = status.st_size;
+    return true;
 }
 
 bool SetFilePosition(FileHandle file, std::int32_t distance, SeekFrom from) {

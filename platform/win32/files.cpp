@@ -25,6 +25,13 @@ std::int32_t LegacyWrite(FileHandle file, const void* buffer, std::uint32_t coun
     return done == static_cast<UINT>(HFILE_ERROR) ? -1 : static_cast<std::int32_t>(done);
 }
 
+bool FileSize(FileHandle file, std::int64_t* size) {
+    LARGE_INTEGER bytes{};
+    if (GetFileSizeEx(file, &bytes) == FALSE) return false;
+    *size = bytes.QuadPart;
+    return true;
+}
+
 bool SetFilePosition(FileHandle file, std::int32_t distance, SeekFrom from) {
     const DWORD method = from == SeekFrom::Start ? FILE_BEGIN : FILE_CURRENT;
     if (from == SeekFrom::Start && distance < 0) return false;

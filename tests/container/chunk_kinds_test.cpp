@@ -64,8 +64,8 @@ const Derivation kDerivations[] = {
 
 TEST_F(ChunkKinds, IhdrReadDerivesTheGeometryOfEveryColourType) {
     for (const Derivation& d : kDerivations) {
-        SCOPED_TRACE(testing::Message() << "colour type " << int{d.colorType} << " depth "
-                                        << int{d.depth});
+        SCOPED_TRACE(testing::Message()
+                     << "colour type " << int{d.colorType} << " depth " << int{d.depth});
         TempFile file(recipe::Concat(
             {recipe::Signature(), recipe::Ihdr(0x12345, 0x6789, d.depth, d.colorType, 1)}));
         IhdrChunk header;
@@ -124,7 +124,8 @@ TEST_F(ChunkKinds, IhdrWriteGivesThe25ByteChunk) {
     header.interlaceMethod = 0;
     header.filterType = 4;  // the encoder's choice; not part of the chunk
     ASSERT_EQ(header.Write(file.Handle()), ResultCode::Ok);
-    const Bytes data = {0x00, 0x00, 0x02, 0x80, 0x00, 0x00, 0x01, 0xE0, 0x08, 0x02, 0x00, 0x00, 0x00};
+    const Bytes data = {0x00, 0x00, 0x02, 0x80, 0x00, 0x00, 0x01,
+                        0xE0, 0x08, 0x02, 0x00, 0x00, 0x00};
     EXPECT_EQ(file.Contents(), recipe::Chunk("IHDR", data));
     EXPECT_EQ(file.Contents().size(), 25u);
     EXPECT_EQ(DataOf(header), data);
@@ -178,8 +179,8 @@ TEST_F(ChunkKinds, IdatGatherJoinsTheRunOfConsecutiveIdatChunks) {
                          recipe::Chunk("IDAT", kFive), recipe::Iend()}),
          recipe::Concat({kTen, kFive})},
         {"wrong CRCs",
-         recipe::Concat({recipe::ChunkWithCrc("IDAT", kTen, 1), recipe::ChunkWithCrc("IDAT", kFive, 2),
-                         recipe::Iend()}),
+         recipe::Concat({recipe::ChunkWithCrc("IDAT", kTen, 1),
+                         recipe::ChunkWithCrc("IDAT", kFive, 2), recipe::Iend()}),
          recipe::Concat({kTen, kFive})},
         {"another chunk ends the run",
          recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::Chunk("tEXt", recipe::Text("x")),
@@ -190,33 +191,42 @@ TEST_F(ChunkKinds, IdatGatherJoinsTheRunOfConsecutiveIdatChunks) {
         {"no IEND", recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::Chunk("IDAT", kFive)}),
          recipe::Concat({kTen, kFive})},
         {"only empty IDATs",
-         recipe::Concat({recipe::Chunk("IDAT", {}), recipe::Chunk("IDAT", {}), recipe::Iend()}), {}},
+         recipe::Concat({recipe::Chunk("IDAT", {}), recipe::Chunk("IDAT", {}), recipe::Iend()}),
+         {}},
         {"file ends inside the second data",
-         recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::Cut(recipe::Chunk("IDAT", kFive), 11)}),
+         recipe::Concat(
+             {recipe::Chunk("IDAT", kTen), recipe::Cut(recipe::Chunk("IDAT", kFive), 11)}),
          recipe::Concat({kTen, recipe::Cut(kFive, 3)})},
         {"file ends inside the second header",
-         recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::Cut(recipe::Chunk("IDAT", kFive), 6)}),
+         recipe::Concat(
+             {recipe::Chunk("IDAT", kTen), recipe::Cut(recipe::Chunk("IDAT", kFive), 6)}),
          kTen},
         {"file ends inside a CRC",
-         recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::Cut(recipe::Chunk("IDAT", kFive), 15)}),
+         recipe::Concat(
+             {recipe::Chunk("IDAT", kTen), recipe::Cut(recipe::Chunk("IDAT", kFive), 15)}),
          recipe::Concat({kTen, kFive})},
         {"a length far beyond the file",
          recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::ChunkHeader(1000000, "IDAT"), kFive}),
          recipe::Concat({kTen, kFive})},
         {"a length no file position can reach",
-         recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::ChunkHeader(0xFFFFFFF0u, "IDAT"),
-                         kFive}),
+         recipe::Concat(
+             {recipe::Chunk("IDAT", kTen), recipe::ChunkHeader(0xFFFFFFF0u, "IDAT"), kFive}),
          kTen},
         {"a length just past 2^31",
-         recipe::Concat({recipe::Chunk("IDAT", kTen), recipe::ChunkHeader(0x7FFFFFF0u, "IDAT"),
-                         kFive}),
+         recipe::Concat(
+             {recipe::Chunk("IDAT", kTen), recipe::ChunkHeader(0x7FFFFFF0u, "IDAT"), kFive}),
          kTen},
     };
     for (const GatherCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFile file(recipe::Concat({recipe::Signature(), recipe::Ihdr(1, 1, 8, 0), c.afterHeader}));
+        const Bytes bytes =
+            recipe::Concat({recipe::Signature(), recipe::Ihdr(1, 1, 8, 0), c.afterHeader});
+        TempFile file(bytes);
         IdatChunk idat;
+        test_heap::ForgetLargestRequest();
         ASSERT_EQ(idat.Read(file.Handle(), 33), ResultCode::Ok);
+        // The buffer is sized by what the file holds, whatever the lengths claim.
+        EXPECT_LE(test_heap::LargestRequest(), bytes.size());
         EXPECT_EQ(idat.length, c.gathered.size());
         EXPECT_EQ(DataOf(idat), c.gathered);
         EXPECT_EQ(idat.data == nullptr, c.gathered.empty());
@@ -296,12 +306,14 @@ TEST_F(ChunkKinds, PlteOfMoreEntriesThanAPaletteCountsIsCutNotWrapped) {
     PlteChunk plte;
     const std::size_t entries = 65536 + 2;
     const Bytes data = recipe::Filled(3 * entries, 1);
-    plte.Set(static_cast<std::uint32_t>(data.size()), HeapCopy(data), recipe::Text("PLTE").data(), 0);
+    plte.Set(static_cast<std::uint32_t>(data.size()), HeapCopy(data), recipe::Text("PLTE").data(),
+             0);
     const RvPalette palette = plte.ToPalette();
     ASSERT_NE(palette, RvPalette{});
     const std::vector<host::Rgb> colours = host::PaletteColours(palette);
     ASSERT_EQ(colours.size(), 65535u);
-    EXPECT_EQ(colours.back(), (host::Rgb{data[3 * 65534], data[3 * 65534 + 1], data[3 * 65534 + 2]}));
+    EXPECT_EQ(colours.back(),
+              (host::Rgb{data[3 * 65534], data[3 * 65534 + 1], data[3 * 65534 + 2]}));
     host::DeletePalette(palette);
 }
 
@@ -379,7 +391,8 @@ TEST_F(ChunkKinds, PhysReadTakesTheValuesOnlyWithAKnownUnit) {
         EXPECT_EQ(phys.pixelsPerUnitX, c.x);
         EXPECT_EQ(phys.pixelsPerUnitY, c.y);
     }
-    TempFile cut(recipe::Cut(recipe::Concat({recipe::Signature(), recipe::Chunk("pHYs", values)}), 20));
+    TempFile cut(
+        recipe::Cut(recipe::Concat({recipe::Signature(), recipe::Chunk("pHYs", values)}), 20));
     PhysChunk phys;
     EXPECT_EQ(phys.Read(cut.Handle(), 8), ResultCode::ReadError);
 }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "png_recipe.h"
 #include "platform/memory.h"
+#include "png_recipe.h"
 #include "support/faulty_heap.h"
 #include "support/temp_file.h"
 
@@ -34,9 +34,9 @@ struct ReadCase {
     const char* name;
     Bytes chunk;
     ResultCode expected;
-    std::uint32_t length = 0;     // when Ok
-    const char* type = nullptr;   // when Ok
-    std::uint32_t crc = 0;        // when Ok
+    std::uint32_t length = 0;    // when Ok
+    const char* type = nullptr;  // when Ok
+    std::uint32_t crc = 0;       // when Ok
 };
 
 TEST(PngChunkRead, ReadsTheChunkAsItStandsAndEndsRightAfterIt) {
@@ -44,11 +44,13 @@ TEST(PngChunkRead, ReadsTheChunkAsItStandsAndEndsRightAfterIt) {
         {"length 0", recipe::Chunk("IEND", {}), ResultCode::Ok, 0, "IEND", 0xAE426082u},
         {"data", recipe::Chunk("tEXt", recipe::Text("a=b")), ResultCode::Ok, 3, "tEXt",
          recipe::OracleCrc(recipe::Text("tEXt"), recipe::Text("a=b"))},
-        {"wrong CRC accepted", recipe::ChunkWithCrc("IDAT", {1, 2}, 0xDEADBEEFu), ResultCode::Ok,
-         2, "IDAT", 0xDEADBEEFu},
+        {"wrong CRC accepted", recipe::ChunkWithCrc("IDAT", {1, 2}, 0xDEADBEEFu), ResultCode::Ok, 2,
+         "IDAT", 0xDEADBEEFu},
         {"digits and punctuation", recipe::Chunk("1#!9", {7}), ResultCode::Ok, 1, "1#!9", 0},
         {"byte 0x7F", recipe::Chunk(Bytes{'a', 0x7F, 'c', 'd'}, {}), ResultCode::Ok, 0,
-         "a\x7F" "cd", 0},
+         "a\x7F"
+         "cd",
+         0},
         {"byte 0x80 first", recipe::Chunk(Bytes{0x80, 'b', 'c', 'd'}, {}), ResultCode::ReadError},
         {"byte 0x80 second", recipe::Chunk(Bytes{'a', 0x80, 'c', 'd'}, {}), ResultCode::ReadError},
         {"byte 0xC3 third", recipe::Chunk(Bytes{'a', 'b', 0xC3, 'd'}, {}), ResultCode::ReadError},
@@ -78,7 +80,7 @@ TEST(PngChunkRead, AFileEndingInsideAnyFieldIsAReadErrorAndKeepsNoData) {
     const struct {
         const char* field;
         std::size_t keep;  // bytes of the chunk the file still holds
-    } cuts[] = {{"nothing", 0}, {"length", 2}, {"type", 6},  {"data start", 8},
+    } cuts[] = {{"nothing", 0}, {"length", 2}, {"type", 6},    {"data start", 8},
                 {"data", 11},   {"crc", 15},   {"crc end", 18}};
     for (const auto& cut : cuts) {
         SCOPED_TRACE(cut.field);
@@ -91,6 +93,25 @@ TEST(PngChunkRead, AFileEndingInsideAnyFieldIsAReadErrorAndKeepsNoData) {
                 EXPECT_EQ(read.data, nullptr);
             }
         }
+        EXPECT_EQ(test_heap::LiveBlocks(), live);
+    }
+}
+
+// A length field is a claim, not a size: a chunk whose length runs past the
+// end of the file is a ReadError before any buffer is sized by it.
+TEST(PngChunkRead, ALengthBeyondTheFileAllocatesNothing) {
+    for (std::uint32_t claimed : {8u, 1000000u, 0x7FFFFFF0u, 0xFFFFFFF0u}) {
+        SCOPED_TRACE(claimed);
+        TempFile file(recipe::Concat(
+            {recipe::Signature(), recipe::ChunkHeader(claimed, "IHDR"), Bytes{1, 2, 3, 4}}));
+        const std::size_t live = test_heap::LiveBlocks();
+        test_heap::ForgetLargestRequest();
+        {
+            PngChunk chunk;
+            EXPECT_EQ(chunk.Read(file.Handle(), 8), ResultCode::ReadError);
+            EXPECT_EQ(chunk.data, nullptr);
+        }
+        EXPECT_LE(test_heap::LargestRequest(), 20u);
         EXPECT_EQ(test_heap::LiveBlocks(), live);
     }
 }

@@ -7,6 +7,7 @@
 namespace {
 std::size_t liveBlocks = 0;
 int allocations = 0;
+std::size_t largestRequest = 0;
 int failAt = -1;
 bool failAfter = false;
 }  // namespace
@@ -27,12 +28,17 @@ void Reset() {
 
 int Allocations() { return allocations; }
 
+std::size_t LargestRequest() { return largestRequest; }
+
+void ForgetLargestRequest() { largestRequest = 0; }
+
 }  // namespace test_heap
 
 namespace platform {
 
 void* HeapAllocate(std::size_t bytes) {
     const int call = allocations++;
+    if (bytes > largestRequest) largestRequest = bytes;
     if (failAt >= 0 && (call == failAt || (failAfter && call > failAt))) return nullptr;
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
     if (block != nullptr) ++liveBlocks;

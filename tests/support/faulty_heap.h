@@ -17,6 +17,10 @@ void Reset();
 // Number of allocations since the last Reset().
 int Allocations();
 
+// The largest number of bytes asked for since ForgetLargestRequest().
+std::size_t LargestRequest();
+void ForgetLargestRequest();
+
 // Fails allocations for as long as the object lives.
 class FailingScope {
 public:
