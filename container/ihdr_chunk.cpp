@@ -55,8 +55,10 @@ ResultCode IhdrChunk::Read(platform::FileHandle file, std::int32_t offset) {
 
 ResultCode IhdrChunk::Write(platform::FileHandle file) {
     SetType("IHDR");
-    if (ReplaceData(kHeaderBytes) == nullptr) return ResultCode::OutOfMemory;
-    rawHeader = data;  // the old buffer it pointed into is gone
+    // The old buffer goes, so rawHeader must not keep pointing into it, also
+    // when no new one can be had.
+    rawHeader = ReplaceData(kHeaderBytes);
+    if (rawHeader == nullptr) return ResultCode::OutOfMemory;
     StoreBigEndian32(data, width);
     StoreBigEndian32(data + 4, static_cast<std::uint32_t>(height));
     data[kBitDepth] = headerBitDepth;
