@@ -18,33 +18,46 @@ void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length
     }
 }
 
-void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
-                 std::int32_t distance) {
-    for (std::int32_t i = 0; i < length; ++i) {
-        const int left = i >= distance ? row[i - distance] : 0;
-        row[i] = static_cast<std::uint8_t>(row[i] + (left + previous[i]) / 2);
-    }
+// The bytes of the first pixel have no left neighbour (taken as 0); the loops
+// below treat them apart, so that the loop over the rest has no test for it.
+std::int32_t FirstPixelBytes(std::int32_t length, std::int32_t distance) {
+    return distance < length ? distance : length;
 }
 
+void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
+                 std::int32_t distance) {
+    const std::int32_t first = FirstPixelBytes(length, distance);
+    for (std::int32_t i = 0; i < first; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + previous[i] / 2);
+    for (std::int32_t i = first; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + (row[i - distance] + previous[i]) / 2);
+}
+
+// With no left and upper-left bytes (both 0) the Paeth predictor is the byte
+// above.
 void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
                std::int32_t distance) {
-    for (std::int32_t i = 0; i < length; ++i) {
-        const std::uint8_t left = i >= distance ? row[i - distance] : 0;
-        const std::uint8_t upperLeft = i >= distance ? previous[i - distance] : 0;
-        row[i] = static_cast<std::uint8_t>(row[i] + PaethPredictor(left, previous[i], upperLeft));
+    const std::int32_t first = FirstPixelBytes(length, distance);
+    for (std::int32_t i = 0; i < first; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+    for (std::int32_t i = first; i < length; ++i) {
+        const std::uint8_t predicted =
+            PaethPredictor(row[i - distance], previous[i], previous[i - distance]);
+        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
     }
 }
 
 }  // namespace
 
 std::uint8_t PaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
-    const int estimate = left + above - upperLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toUpperLeft = std::abs(estimate - upperLeft);
-    if (toLeft <= toAbove && toLeft <= toUpperLeft) return left;
-    if (toAbove <= toUpperLeft) return above;
-    return upperLeft;
+    // The distances of the estimate left + above - upperLeft to each of the
+    // three, written without the estimate; selections rather than branches,
+    // since which one wins is as good as random in real images.
+    const int toLeft = std::abs(above - upperLeft);
+    const int toAbove = std::abs(left - upperLeft);
+    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
+    const std::uint8_t notLeft = toAbove <= toUpperLeft ? above : upperLeft;
+    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : notLeft;
 }
 
 void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,

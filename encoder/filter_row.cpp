@@ -6,18 +6,20 @@ namespace {
 
 enum FilterType : std::int32_t { kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
-int Predictor(std::int32_t filterType, std::uint8_t left, std::uint8_t above,
-              std::uint8_t upperLeft) {
-    switch (filterType) {
-        case kSub:
-            return left;
-        case kUp:
-            return above;
-        case kAverage:
-            return (left + above) / 2;
-        default:
-            // The decoder's own predictor, so that both break ties alike.
-            return PaethPredictor(left, above, upperLeft);
+// The filtered row is the unfiltered one minus a predictor from unfiltered
+// neighbours. The bytes of the first pixel have no left neighbour (taken as
+// 0); each loop treats them apart, so the loop over the rest has no test for
+// it, and the filter type is chosen once per row, not once per byte.
+template <typename Predict>
+void Subtract(const std::uint8_t* prior, std::uint8_t* row, std::int32_t length,
+              std::int32_t distance, Predict predict) {
+    const std::uint8_t* current = prior + length + 1;  // this row, unfiltered
+    const std::int32_t first = distance < length ? distance : length;
+    for (std::int32_t i = 0; i < first; ++i)
+        row[i] = static_cast<std::uint8_t>(current[i] - predict(0, prior[i], 0));
+    for (std::int32_t i = first; i < length; ++i) {
+        const int predicted = predict(current[i - distance], prior[i], prior[i - distance]);
+        row[i] = static_cast<std::uint8_t>(current[i] - predicted);
     }
 }
 
@@ -25,13 +27,28 @@ int Predictor(std::int32_t filterType, std::uint8_t left, std::uint8_t above,
 
 void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
                std::int32_t length, std::int32_t distance) {
-    if (filterType < kSub || filterType > kPaeth || length <= 0) return;
-    const std::uint8_t* current = prior + length + 1;  // this row, unfiltered
-    for (std::int32_t i = 0; i < length; ++i) {
-        const bool hasLeft = i >= distance;
-        const std::uint8_t left = hasLeft ? current[i - distance] : 0;
-        const std::uint8_t upperLeft = hasLeft ? prior[i - distance] : 0;
-        const int predicted = Predictor(filterType, left, prior[i], upperLeft);
-        row[i] = static_cast<std::uint8_t>(current[i] - predicted);
+    if (length <= 0) return;
+    if (distance < 1) distance = 1;
+    switch (filterType) {
+        case kSub:
+            Subtract(prior, row, length, distance,
+                     [](std::uint8_t left, std::uint8_t, std::uint8_t) { return left; });
+            break;
+        case kUp:
+            Subtract(prior, row, length, distance,
+                     [](std::uint8_t, std::uint8_t above, std::uint8_t) { return above; });
+            break;
+        case kAverage:
+            Subtract(prior, row, length, distance,
+                     [](std::uint8_t left, std::uint8_t above, std::uint8_t) {
+                         return (left + above) / 2;
+                     });
+            break;
+        case kPaeth:
+            // The decoder's own predictor, so that both break ties alike.
+            Subtract(prior, row, length, distance, PaethPredictor);
+            break;
+        default:  // None, and every type PNG does not define: the row stays
+            break;
     }
 }
