@@ -1,5 +1,6 @@
 // Files on Windows: the host's HANDLE serves both the _l* family and the
-// SetFilePointer/ReadFile/WriteFile family.
+// SetFilePointer/ReadFile/WriteFile family. A read that comes back short
+// before the end of the file (a pipe) is continued, as on POSIX.
 #include <windows.h>
 
 #include "../files.h"
@@ -16,8 +17,16 @@ bool LegacySeek(FileHandle file, std::int32_t offset) {
 }
 
 std::int32_t LegacyRead(FileHandle file, void* buffer, std::uint32_t count) {
-    const UINT done = _lread(AsHfile(file), buffer, count);
-    return done == static_cast<UINT>(HFILE_ERROR) ? -1 : static_cast<std::int32_t>(done);
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::uint32_t total = 0;
+    while (total < count) {
+        const UINT done = _lread(AsHfile(file), bytes + total, count - total);
+        if (done == static_cast<UINT>(HFILE_ERROR))
+            return total == 0 ? -1 : static_cast<std::int32_t>(total);
+        if (done == 0) break;  // the end of the file
+        total += done;
+    }
+    return static_cast<std::int32_t>(total);
 }
 
 std::int32_t LegacyWrite(FileHandle file, const void* buffer, std::uint32_t count) {
@@ -39,10 +48,15 @@ bool SetFilePosition(FileHandle file, std::int32_t distance, SeekFrom from) {
 }
 
 bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
-    DWORD got = 0;
-    const BOOL ok = ReadFile(file, buffer, count, &got, nullptr);
-    *done = got;
-    return ok != FALSE;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    *done = 0;
+    while (*done < count) {
+        DWORD got = 0;
+        if (ReadFile(file, bytes + *done, count - *done, &got, nullptr) == FALSE) return false;
+        if (got == 0) break;  // the end of the file
+        *done += got;
+    }
+    return true;
 }
 
 bool WriteToFile(FileHandle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
