@@ -124,12 +124,5 @@ ResultCode EncodeInterlaced(IdatChunk& chunk, const IhdrChunk& header,
         return ResultCode::Failed;
     }
     stepProgress(48);
-
-    ResultCode result = ResultCode::CompressError;
-    std::uint8_t* output = GiveOutputBuffer(chunk, g.outputSize);
-    if (output != nullptr)
-        result = CompressImageData(chunk, output, passes, g.outputSize, g.dataSize);
-    stepProgress(96);
-    platform::HeapRelease(passes);
-    return result == ResultCode::Ok ? ResultCode::Ok : ResultCode::CompressError;
+    return CompressIntoChunk(chunk, passes, g);
 }

@@ -55,10 +55,15 @@ ResultCode FilterRows(std::uint8_t* rows, const EncodeGeometry& g) {
 
 }  // namespace
 
-std::uint8_t* GiveOutputBuffer(IdatChunk& chunk, std::uint32_t bytes) {
+ResultCode CompressIntoChunk(IdatChunk& chunk, std::uint8_t* imageData, const EncodeGeometry& g) {
+    ResultCode result = ResultCode::CompressError;
     platform::HeapRelease(chunk.data);
-    chunk.data = AllocateBytes(bytes);
-    return chunk.data;
+    chunk.data = AllocateBytes(g.outputSize);
+    if (chunk.data != nullptr)
+        result = CompressImageData(chunk, chunk.data, imageData, g.outputSize, g.dataSize);
+    stepProgress(96);
+    platform::HeapRelease(imageData);
+    return result == ResultCode::Ok ? ResultCode::Ok : ResultCode::CompressError;
 }
 
 ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
@@ -76,14 +81,7 @@ ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
         platform::HeapRelease(rows);
         return ResultCode::OutOfMemory;
     }
-
-    ResultCode result = ResultCode::CompressError;
-    std::uint8_t* output = GiveOutputBuffer(chunk, g.outputSize);
-    if (output != nullptr)
-        result = CompressImageData(chunk, output, rows, g.outputSize, g.dataSize);
-    stepProgress(96);
-    platform::HeapRelease(rows);
-    return result == ResultCode::Ok ? ResultCode::Ok : ResultCode::CompressError;
+    return CompressIntoChunk(chunk, rows, g);
 }
 
 ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::uint8_t* input,

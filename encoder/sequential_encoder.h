@@ -23,6 +23,11 @@ ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
 ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::uint8_t* input,
                              std::uint32_t outputSize, std::uint32_t inputSize);
 
-// Makes a new output buffer of `bytes` the chunk's data, freeing any it had;
-// null (and no data) when the memory runs out.
-std::uint8_t* GiveOutputBuffer(IdatChunk& chunk, std::uint32_t bytes);
+struct EncodeGeometry;
+
+// The last steps of both encoders: gives the chunk an output buffer of
+// g.outputSize bytes, compresses the g.dataSize bytes of uncompressed image
+// data into it, reports progress 96 and frees `imageData`, which passes to
+// this call. Ok, or CompressError when the buffer cannot be had or deflate
+// fails.
+ResultCode CompressIntoChunk(IdatChunk& chunk, std::uint8_t* imageData, const EncodeGeometry& g);
