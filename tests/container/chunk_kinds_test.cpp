@@ -15,19 +15,10 @@
 namespace {
 
 using recipe::Bytes;
+using recipe::DataOf;
+using recipe::HeapCopy;
 using test_file::Access;
 using test_file::TempFile;
-
-Bytes DataOf(const PngChunk& chunk) {
-    if (chunk.data == nullptr) return {};
-    return Bytes(chunk.data, chunk.data + chunk.length);
-}
-
-std::uint8_t* HeapCopy(const Bytes& bytes) {
-    auto* copy = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes.size()));
-    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-    return copy;
-}
 
 // Every test here checks that the module's heap is back where it started.
 class ChunkKinds : public ::testing::Test {

@@ -1,9 +1,12 @@
 #include "png_recipe.h"
 
+#include "platform/memory.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace recipe {
 
@@ -56,8 +59,8 @@ Bytes IhdrData(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
     return Concat({BigEndian(width), BigEndian(height), {bitDepth, colorType, 0, 0, interlace}});
 }
 
-Bytes Ihdr(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
-           std::uint8_t colorType, std::uint8_t interlace) {
+Bytes Ihdr(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, std::uint8_t colorType,
+           std::uint8_t interlace) {
     return Chunk("IHDR", IhdrData(width, height, bitDepth, colorType, interlace));
 }
 
@@ -72,7 +75,19 @@ Bytes MinimalFile(std::initializer_list<Bytes> chunks) {
 }
 
 Bytes Cut(const Bytes& file, std::size_t size) {
-    return Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(size, file.size())));
+    return Bytes(file.begin(),
+                 file.begin() + static_cast<std::ptrdiff_t>(std::min(size, file.size())));
+}
+
+Bytes DataOf(const PngChunk& chunk) {
+    if (chunk.data == nullptr) return {};
+    return Bytes(chunk.data, chunk.data + chunk.length);
+}
+
+std::uint8_t* HeapCopy(const Bytes& bytes) {
+    auto* copy = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes.size()));
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+    return copy;
 }
 
 }  // namespace recipe

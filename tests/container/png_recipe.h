@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "container/png_chunk.h"
+
 namespace recipe {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,9 +33,14 @@ Bytes ChunkHeader(std::uint32_t length, const char* type);
 
 Bytes IhdrData(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
                std::uint8_t colorType, std::uint8_t interlace = 0);
-Bytes Ihdr(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
-           std::uint8_t colorType, std::uint8_t interlace = 0);
+Bytes Ihdr(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, std::uint8_t colorType,
+           std::uint8_t interlace = 0);
 Bytes Iend();
+
+// What a chunk object holds as data (empty for none), and a copy of `bytes`
+// on the module's heap, for handing to a chunk.
+Bytes DataOf(const PngChunk& chunk);
+std::uint8_t* HeapCopy(const Bytes& bytes);
 
 // A signature, an 8-bit grey 1 x 1 IHDR, then `chunks`, then IEND.
 Bytes MinimalFile(std::initializer_list<Bytes> chunks);
