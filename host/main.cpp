@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "commands.h"
-#include "module_api.h"
+#include "commands/commands.h"
+#include "module/module_api.h"
 
 namespace {
 

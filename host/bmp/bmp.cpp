@@ -1,7 +1,7 @@
 // BMP files as Windows writes them: a 14-byte file header, a 40-byte (or
 // longer) information header, the palette as blue, green, red, 0 quads, and
 // the pixel rows from the offset that the file header gives.
-#include "bmp.h"
+#include "bmp/bmp.h"
 
 #include <algorithm>
 

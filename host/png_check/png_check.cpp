@@ -1,7 +1,7 @@
 // The checks follow the chunk layout: the 8-byte signature, then chunks of
 // length, type, data and CRC, IHDR first, IDAT in one run, IEND last; the
 // concatenated IDAT data must be one complete zlib stream.
-#include "png_check.h"
+#include "png_check/png_check.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // The host's BMP reader and writer: round trips at every depth, both row
 // orders, and a table of hostile headers that must give a clean refusal.
-#include "bmp.h"
+#include "bmp/bmp.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "options_dialog.h"
+#include "platform/options_dialog.h"
 
 namespace host {
 

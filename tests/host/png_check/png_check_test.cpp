@@ -1,7 +1,7 @@
 // The host's look at a PNG file before the module reads it: recipes over one
 // valid PngSuite file (cut at N, patch a byte, fix the CRC) and the verdict
 // each must get.
-#include "png_check.h"
+#include "png_check/png_check.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,8 +1,8 @@
-#include "progress_bar.h"
+#include "commands/progress_bar.h"
 
 #include <cstdio>
 
-#include "host_platform.h"
+#include "platform/host_platform.h"
 
 namespace host {
 

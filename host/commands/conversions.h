@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module_api.h"
+#include "module/module_api.h"
 
 namespace host {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module_api.h"
+#include "module/module_api.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "portable_services.h"
+#include "module/portable_services.h"
 
 namespace host {
 

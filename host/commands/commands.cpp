@@ -1,11 +1,11 @@
-#include "commands.h"
+#include "commands/commands.h"
 
 #include <cstdio>
 #include <set>
 
-#include "conversions.h"
-#include "host_platform.h"
-#include "options_dialog.h"
+#include "commands/conversions.h"
+#include "platform/host_platform.h"
+#include "platform/options_dialog.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // operation by its export ordinal.
 #include <windows.h>
 
-#include "module_api.h"
+#include "module/module_api.h"
 
 // LoadLibraryA looks in the program's own folder first.
 std::string DefaultModulePath() { return "REVIRU32.DLL"; }

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_platform.h"
-#include "portable_services.h"
+#include "platform/host_platform.h"
+#include "module/portable_services.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "module_api.h"
+#include "module/module_api.h"
 
 namespace host {
 

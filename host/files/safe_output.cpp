@@ -1,6 +1,6 @@
-#include "safe_output.h"
+#include "files/safe_output.h"
 
-#include "host_platform.h"
+#include "platform/host_platform.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "host_platform.h"
+#include "platform/host_platform.h"
 
 namespace host {
 

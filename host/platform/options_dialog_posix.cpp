@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "options_dialog.h"
-#include "portable_services.h"
+#include "platform/options_dialog.h"
+#include "module/portable_services.h"
 
 namespace host {
 

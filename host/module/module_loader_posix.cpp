@@ -2,8 +2,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "module_api.h"
-#include "portable_services.h"
+#include "module/module_api.h"
+#include "module/portable_services.h"
 
 std::string DefaultModulePath() {
     // Next to the program, as a Windows host finds its DLL.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp.h"
+#include "bmp/bmp.h"
 #include "reviru32.h"
 
 namespace host {

@@ -1,13 +1,13 @@
-#include "conversions.h"
+#include "commands/conversions.h"
 
 #include <cstring>
 #include <vector>
 
-#include "bmp.h"
-#include "host_platform.h"
-#include "png_check.h"
-#include "progress_bar.h"
-#include "safe_output.h"
+#include "bmp/bmp.h"
+#include "platform/host_platform.h"
+#include "png_check/png_check.h"
+#include "commands/progress_bar.h"
+#include "files/safe_output.h"
 
 namespace host {
 
