@@ -80,6 +80,10 @@ void PrintTo(const AcceptedCase& c, std::ostream* out) {
     *out << "type " << int{c.colorType} << " depth " << int{c.depth};
 }
 
+std::string AcceptedPairName(const ::testing::TestParamInfo<AcceptedCase>& info) {
+    return "type" + std::to_string(info.param.colorType) + "depth" +
+           std::to_string(info.param.depth);
+}
 INSTANTIATE_TEST_SUITE_P(Table, AcceptedPairs,
                          ::testing::Values(
                              AcceptedCase{0, 1, 1, 2, 2}, AcceptedCase{0, 2, 4, 16, 4},
@@ -89,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AcceptedPairs,
                              AcceptedCase{3, 2, 4, 0, 0}, AcceptedCase{3, 4, 4, 0, 0},
                              AcceptedCase{3, 8, 8, 0, 0}, AcceptedCase{4, 8, 8, 256, 256},
                              AcceptedCase{4, 16, 8, 256, 256}, AcceptedCase{6, 8, 24, 0, 0},
-                             AcceptedCase{6, 16, 24, 0, 0}));
+                             AcceptedCase{6, 16, 24, 0, 0}),
+                         AcceptedPairName);
 
 // The file's black and white stay black and white at every depth: a ramp
 // stepping by 256 / entries would show 1-bit white as 128, 4-bit white as 240
@@ -189,6 +194,10 @@ TEST_P(PhysConversions, BecomeDotsPerInch) {
     EXPECT_EQ(read.header.yResolution, c.dpiY);
 }
 
+std::string PhysName(const ::testing::TestParamInfo<PhysCase>& info) {
+    return std::to_string(info.param.x) + "x" + std::to_string(info.param.y) + "unit" +
+           std::to_string(info.param.unit);
+}
 INSTANTIATE_TEST_SUITE_P(
     Table, PhysConversions,
     ::testing::Values(PhysCase{2835, 2835, 1, 72, 72}, PhysCase{3779, 3780, 1, 96, 96},
@@ -200,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // pixels per metre round to 32768 dpi), or beyond PNG's
                       // range: not given, never a wrapped or negative value.
                       PhysCase{1290056, 1290057, 1, 32767, 0},
-                      PhysCase{0x80000000u, 0xFFFFFFFFu, 1, 0, 0}));
+                      PhysCase{0x80000000u, 0xFFFFFFFFu, 1, 0, 0}),
+    PhysName);
 
 TEST(PhysConversions, NoPhysChunkAndDamagedSignatureGiveZero) {
     const ReadResult none = ReadPng(FileWithHeader(4, 4, 8, 2));
