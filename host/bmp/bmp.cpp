@@ -1,9 +1,13 @@
-// BMP files as Windows writes them: a 14-byte file header, a 40-byte (or
-// longer) information header, the palette as blue, green, red, 0 quads, and
-// the pixel rows from the offset that the file header gives.
+// BMP files as Windows writes them: a 14-byte file header, a 40-byte
+// information header, the palette as blue, green, red, 0 quads, and the pixel
+// rows. Reading takes what bmp_header.h parses, then the rows in their form.
 #include "bmp/bmp.h"
 
 #include <algorithm>
+
+#include "bmp/bit_fields.h"
+#include "bmp/bmp_header.h"
+#include "bmp/rle.h"
 
 namespace bmp {
 
@@ -11,14 +15,7 @@ namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr std::uint32_t kCoreHeaderBytes = 12;  // the OS/2 1.x form
 constexpr std::uint32_t kRgb = 0;
-
-std::uint32_t Get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
@@ -27,83 +24,6 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 void Put16(std::vector<std::uint8_t>& out, std::uint16_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
     out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// The fields of BITMAPINFOHEADER that a reader needs, still unchecked.
-struct InfoHeader {
-    std::uint32_t size;
-    std::int32_t width;
-    std::int32_t height;
-    std::uint16_t planes;
-    std::uint16_t bitCount;
-    std::uint32_t compression;
-    std::int32_t xPelsPerMeter;
-    std::int32_t yPelsPerMeter;
-    std::uint32_t colorsUsed;
-};
-
-InfoHeader ParseInfoHeader(const std::uint8_t* p) {
-    InfoHeader h;
-    h.size = Get32(p);
-    h.width = static_cast<std::int32_t>(Get32(p + 4));
-    h.height = static_cast<std::int32_t>(Get32(p + 8));
-    h.planes = Get16(p + 12);
-    h.bitCount = Get16(p + 14);
-    h.compression = Get32(p + 16);
-    h.xPelsPerMeter = static_cast<std::int32_t>(Get32(p + 24));
-    h.yPelsPerMeter = static_cast<std::int32_t>(Get32(p + 28));
-    h.colorsUsed = Get32(p + 32);
-    return h;
-}
-
-const char* CompressionName(std::uint32_t compression) {
-    switch (compression) {
-        case 1:
-            return "RLE8 compression";
-        case 2:
-            return "RLE4 compression";
-        case 3:
-            return "bit-field pixels (BI_BITFIELDS)";
-        case 4:
-            return "JPEG compression";
-        case 5:
-            return "PNG compression";
-        case 6:
-            return "bit-field pixels with alpha";
-        default:
-            return "an unknown compression";
-    }
-}
-
-// Why the information header cannot be taken, or an empty text.
-std::string CheckInfoHeader(const InfoHeader& h) {
-    if (h.planes != 1) return "a BMP file with " + std::to_string(h.planes) + " planes (must be 1)";
-    switch (h.bitCount) {
-        case 1:
-        case 4:
-        case 8:
-        case 24:
-            break;
-        case 16:
-        case 32:
-            return std::to_string(h.bitCount) +
-                   " bits per pixel are not supported (only 1, 4, 8 and 24)";
-        default:
-            return "a BMP file with " + std::to_string(h.bitCount) + " bits per pixel";
-    }
-    if (h.compression != kRgb)
-        return std::string(CompressionName(h.compression)) +
-               " is not supported (only uncompressed BMP files)";
-    if (h.width <= 0 || h.width > kMaxDimension)
-        return "width " + std::to_string(h.width) + " is out of range (1 to 32767)";
-    // Negative heights mark top-down rows; widened first, as -INT32_MIN overflows.
-    const std::int64_t rows = h.height < 0 ? -static_cast<std::int64_t>(h.height) : h.height;
-    if (rows == 0 || rows > kMaxDimension)
-        return "height " + std::to_string(h.height) + " is out of range (1 to 32767)";
-    if (h.bitCount <= 8 && h.colorsUsed > (1u << h.bitCount))
-        return "a palette of " + std::to_string(h.colorsUsed) + " colours for " +
-               std::to_string(h.bitCount) + " bits per pixel";
-    return {};
 }
 
 // The largest palette index that a pixel of `bitmap` uses.
@@ -121,6 +41,82 @@ unsigned LargestIndex(const Bitmap& bitmap) {
         }
     }
     return largest;
+}
+
+// The bitmap's row that stream row `y` of a file of `rows` rows fills.
+std::size_t TargetRow(const Header& header, std::int32_t rows, std::int32_t y) {
+    return static_cast<std::size_t>(header.height < 0 ? rows - 1 - y : y);
+}
+
+// The bytes of pixel data in the file: what the header says, when it fits.
+std::size_t PixelBytes(const Header& header, std::size_t size) {
+    const std::size_t present = size - header.pixelOffset;
+    return header.imageSize != 0 && header.imageSize < present ? header.imageSize : present;
+}
+
+bool ReadRle(const std::uint8_t* data, std::size_t size, const Header& header, Bitmap& bitmap,
+             std::string& error) {
+    if (header.pixelOffset >= size) {
+        error = "truncated BMP file (the RLE data is missing)";
+        return false;
+    }
+    const std::int32_t rows = header.height < 0 ? -header.height : header.height;
+    const std::uint32_t stride = Stride(header.width, header.bitCount);
+    std::vector<std::uint8_t> decoded(static_cast<std::size_t>(stride) * rows);
+    if (!DecodeRle(data + header.pixelOffset, PixelBytes(header, size), header.bitCount,
+                   header.width, rows, stride, decoded.data(), error))
+        return false;
+    bitmap.bitsPerPixel = header.bitCount;
+    if (header.height > 0) {
+        bitmap.bits = std::move(decoded);
+        return true;
+    }
+    bitmap.bits.resize(decoded.size());
+    for (std::int32_t y = 0; y < rows; ++y)
+        std::copy_n(decoded.begin() + static_cast<std::ptrdiff_t>(y) * stride, stride,
+                    bitmap.bits.begin() +
+                        static_cast<std::ptrdiff_t>(TargetRow(header, rows, y) * stride));
+    return true;
+}
+
+// Uncompressed rows: copied as they are, or widened to 24 bits.
+bool ReadRows(const std::uint8_t* data, std::size_t size, const Header& header, Bitmap& bitmap,
+              std::string& error) {
+    const std::int32_t rows = header.height < 0 ? -header.height : header.height;
+    const std::uint32_t stride = Stride(header.width, header.bitCount);
+    const std::uint64_t imageBytes = static_cast<std::uint64_t>(stride) * rows;
+    if (header.pixelOffset + imageBytes > size) {
+        error = "truncated BMP file (" + std::to_string(header.pixelOffset + imageBytes - size) +
+                " bytes of pixel data are missing)";
+        return false;
+    }
+    const bool widen = header.bitCount == 16 || header.bitCount == 32;
+    bitmap.bitsPerPixel = widen ? 24 : header.bitCount;
+    const std::uint32_t targetStride = Stride(header.width, bitmap.bitsPerPixel);
+    bitmap.bits.resize(static_cast<std::size_t>(targetStride) * rows);
+    const std::uint8_t* source = data + header.pixelOffset;
+    AlphaTally alpha;
+    for (std::int32_t y = 0; y < rows; ++y, source += stride) {
+        std::uint8_t* target = bitmap.bits.data() + TargetRow(header, rows, y) * targetStride;
+        if (widen)
+            WidenRow(source, header.bitCount, header.masks, header.width, target, alpha);
+        else
+            std::copy_n(source, stride, target);
+    }
+    // An alpha channel of zeros only is one that the writer left unset.
+    if (alpha.anySet && alpha.notOpaque > 0)
+        bitmap.warnings.push_back(
+            "the BMP file's alpha channel is dropped: " + std::to_string(alpha.notOpaque) + " of " +
+            std::to_string(static_cast<std::uint64_t>(header.width) * rows) +
+            " pixels are not opaque");
+    return true;
+}
+
+bool ReadPixels(const std::uint8_t* data, std::size_t size, const Header& header, Bitmap& bitmap,
+                std::string& error) {
+    if (header.compression == Compression::kRle4 || header.compression == Compression::kRle8)
+        return ReadRle(data, size, header, bitmap, error);
+    return ReadRows(data, size, header, bitmap, error);
 }
 
 }  // namespace
@@ -164,72 +160,20 @@ std::vector<std::uint8_t> Write(const Bitmap& bitmap) {
 }
 
 bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::string& error) {
-    if (size < 2 || data[0] != 'B' || data[1] != 'M') {
-        error = "not a BMP file";
-        return false;
-    }
-    if (size < kFileHeaderBytes + 4) {
-        error = "truncated BMP file (the headers are cut short)";
-        return false;
-    }
-    const std::uint32_t pixelOffset = Get32(data + 10);
-    const std::uint32_t headerSize = Get32(data + kFileHeaderBytes);
-    if (headerSize == kCoreHeaderBytes || headerSize < kInfoHeaderBytes) {
-        error = "an OS/2 BMP header of " + std::to_string(headerSize) +
-                " bytes is not supported (only Windows BMP files)";
-        return false;
-    }
-    // Later header versions (52 to 124 bytes) begin with the same 40 bytes.
-    if (headerSize > size - kFileHeaderBytes) {
-        error = "truncated BMP file (the headers are cut short)";
-        return false;
-    }
-    const InfoHeader info = ParseInfoHeader(data + kFileHeaderBytes);
-    error = CheckInfoHeader(info);
-    if (!error.empty()) return false;
-
-    const std::uint64_t paletteStart = kFileHeaderBytes + static_cast<std::uint64_t>(headerSize);
-    std::uint32_t colours = 0;
-    if (info.bitCount <= 8) colours = info.colorsUsed != 0 ? info.colorsUsed : 1u << info.bitCount;
-    const std::uint64_t paletteEnd = paletteStart + 4ull * colours;
-    if (paletteEnd > size) {
-        error = "truncated BMP file (the palette is cut short)";
-        return false;
-    }
-    if (pixelOffset < paletteEnd) {
-        error = "a BMP file whose pixel data would overlap its headers";
-        return false;
-    }
-    const bool topDown = info.height < 0;
-    const std::int32_t rows = topDown ? -info.height : info.height;
-    const std::uint32_t stride = Stride(info.width, info.bitCount);
-    const std::uint64_t imageBytes =
-        static_cast<std::uint64_t>(stride) * static_cast<std::uint32_t>(rows);
-    if (pixelOffset + imageBytes > size) {
-        error = "truncated BMP file (" + std::to_string(pixelOffset + imageBytes - size) +
-                " bytes of pixel data are missing)";
-        return false;
-    }
-
+    Header header;
+    if (!ParseHeader(data, size, header, error)) return false;
     Bitmap result;
-    result.width = info.width;
-    result.height = rows;
-    result.bitsPerPixel = info.bitCount;
+    if (!ReadPixels(data, size, header, result, error)) return false;
+    result.width = header.width;
+    result.height = header.height < 0 ? -header.height : header.height;
     // Negative resolutions mean nothing; they count as not given.
     result.xPixelsPerMetre =
-        info.xPelsPerMeter > 0 ? static_cast<std::uint32_t>(info.xPelsPerMeter) : 0;
+        header.xPixelsPerMetre > 0 ? static_cast<std::uint32_t>(header.xPixelsPerMetre) : 0;
     result.yPixelsPerMetre =
-        info.yPelsPerMeter > 0 ? static_cast<std::uint32_t>(info.yPelsPerMeter) : 0;
-    for (std::uint32_t i = 0; i < colours; ++i) {
-        const std::uint8_t* quad = data + paletteStart + 4ull * i;
-        result.palette.push_back({quad[2], quad[1], quad[0]});
-    }
-    result.bits.resize(static_cast<std::size_t>(imageBytes));
-    const std::uint8_t* source = data + pixelOffset;
-    for (std::int32_t y = 0; y < rows; ++y) {
-        const std::int32_t target = topDown ? rows - 1 - y : y;
-        std::copy_n(source + static_cast<std::size_t>(y) * stride, stride,
-                    result.bits.begin() + static_cast<std::ptrdiff_t>(target) * stride);
+        header.yPixelsPerMetre > 0 ? static_cast<std::uint32_t>(header.yPixelsPerMetre) : 0;
+    for (std::uint32_t i = 0; i < header.paletteEntries; ++i) {
+        const std::uint8_t* entry = data + header.paletteStart + i * header.paletteEntryBytes;
+        result.palette.push_back({entry[2], entry[1], entry[0]});
     }
     // A pixel whose index lies past a short palette would make an invalid PNG
     // palette image; such indexes get black entries, as Windows shows them.

@@ -1,6 +1,8 @@
 // Windows bitmap files (BMP), read and written in memory: the host's side of
-// the conversion, shared by both builds. Only what the module's DIB blocks
-// hold is supported: 1, 4, 8 and 24 bits per pixel, uncompressed.
+// the conversion, shared by both builds. Written as the module's DIB blocks
+// hold them: 1, 4, 8 and 24 bits per pixel, uncompressed. Read in the forms
+// other programs write too: RLE4 and RLE8, 16 and 32 bits with or without
+// bit fields (made 24-bit), the OS/2 headers and the V4 and V5 headers.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,10 @@ struct Bitmap {
     std::uint32_t yPixelsPerMetre = 0;
     std::vector<Rgb> palette;  // empty for 24 bits per pixel
     std::vector<std::uint8_t> bits;
+    // Set by Read: one line for each thing of the file that the bitmap could
+    // not keep (an alpha channel that is not opaque), for the user to see.
+    // Write ignores it.
+    std::vector<std::string> warnings;
 };
 
 // The largest width and height: what the module's 16-bit header record holds.
@@ -40,6 +46,7 @@ std::vector<std::uint8_t> Write(const Bitmap& bitmap);
 
 // Parses a BMP file. On failure returns false with one line saying why in
 // `error`. Every size is checked against the bytes present before it is used.
+// On success `bitmap.warnings` says what was dropped.
 bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::string& error);
 
 }  // namespace bmp
