@@ -215,18 +215,13 @@ failures_scenario() {
   [ "$(ls -A out)" = "kept.bmp" ] || fail "left behind in out: $(ls -A out)"
   rm out/kept.bmp
 
-  # BMP files that the tool does not take.
-  convert "$data/basn3p08.png" -type Palette -compress RLE BMP3:rle8.bmp
-  convert "$data/basn2c08.png" -define bmp:subtype=RGB565 BMP:rgb16.bmp
-  convert "$data/basn6a08.png" BMP:argb32.bmp
+  # BMP files that the tool does not take (the forms it takes: bmp/bmp_oracle.py).
   convert "$data/basn2c08.png" -type TrueColor BMP3:good.bmp
+  cp good.bmp jpeg.bmp
+  printf '\004' | dd of=jpeg.bmp bs=1 seek=30 conv=notrunc 2>/dev/null  # compression 4
   head -c 1000 good.bmp >cut.bmp
-  run encode rle8.bmp out/a.png
-  expect_refusal "RLE BMP" "RLE8 compression is not supported"
-  run encode rgb16.bmp out/a.png
-  expect_refusal "16-bit BMP" "16 bits per pixel are not supported"
-  run encode argb32.bmp out/a.png
-  expect_refusal "32-bit BMP" "32 bits per pixel are not supported"
+  run encode jpeg.bmp out/a.png
+  expect_refusal "JPEG BMP" "JPEG compression is not supported"
   run encode cut.bmp out/a.png
   expect_refusal "truncated BMP" "cut.bmp: truncated BMP file"
   run encode "$good" out/a.png
