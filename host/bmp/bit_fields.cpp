@@ -50,8 +50,8 @@ bool CheckMasks(const ChannelMasks& m, int bitCount, std::string& error) {
     std::uint32_t seen = 0;
     for (std::uint32_t mask : all) {
         if (!OneRun(mask) || (mask & ~within) != 0 || (mask & seen) != 0) {
-            error = "the bit fields of this BMP file do not describe " +
-                    std::to_string(bitCount) + "-bit pixels";
+            error = "the bit fields of this BMP file do not describe " + std::to_string(bitCount) +
+                    "-bit pixels";
             return false;
         }
         seen |= mask;

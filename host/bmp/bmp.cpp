@@ -73,9 +73,9 @@ bool ReadRle(const std::uint8_t* data, std::size_t size, const Header& header, B
     }
     bitmap.bits.resize(decoded.size());
     for (std::int32_t y = 0; y < rows; ++y)
-        std::copy_n(decoded.begin() + static_cast<std::ptrdiff_t>(y) * stride, stride,
-                    bitmap.bits.begin() +
-                        static_cast<std::ptrdiff_t>(TargetRow(header, rows, y) * stride));
+        std::copy_n(
+            decoded.begin() + static_cast<std::ptrdiff_t>(y) * stride, stride,
+            bitmap.bits.begin() + static_cast<std::ptrdiff_t>(TargetRow(header, rows, y) * stride));
     return true;
 }
 

@@ -46,6 +46,19 @@ void ParseCore(const std::uint8_t* p, Header& h) {
     h.paletteEntryBytes = 3;
 }
 
+const char* RefusedCompressionName(std::uint32_t compression, bool os2) {
+    switch (compression) {
+        case 3:
+            return "OS/2 Huffman compression";
+        case 4:
+            return os2 ? "OS/2 24-bit RLE compression" : "JPEG compression";
+        case 5:
+            return "PNG compression";
+        default:
+            return "an unknown compression";
+    }
+}
+
 // The first 40 bytes, which the OS/2 2.x and Windows forms share.
 bool ParseInfo(const std::uint8_t* p, Form form, Header& h, std::string& error) {
     if (Get16(p + 12) != 1) {
@@ -79,10 +92,7 @@ bool ParseInfo(const std::uint8_t* p, Form form, Header& h, std::string& error) 
         default:
             break;
     }
-    const char* name = compression == 3   ? "OS/2 Huffman compression"
-                       : compression == 4 ? (os2 ? "OS/2 24-bit RLE compression" : "JPEG compression")
-                       : compression == 5 ? "PNG compression"
-                                          : "an unknown compression";
+    const char* name = RefusedCompressionName(compression, os2);
     error = std::string(name) + " is not supported in BMP files";
     return false;
 }
@@ -129,9 +139,9 @@ bool CheckPixelForm(const Header& h, std::string& error) {
             return false;
     }
     if (!fits) {
-        static const char* const kNames[] = {"no compression", "RLE8 compression",
-                                             "RLE4 compression", "bit fields", "", "",
-                                             "bit fields with alpha"};
+        static const char* const kNames[] = {
+            "no compression",       "RLE8 compression", "RLE4 compression", "bit fields", "", "",
+            "bit fields with alpha"};
         error = std::string(kNames[static_cast<std::uint32_t>(c)]) + " with " +
                 std::to_string(h.bitCount) + " bits per pixel is not a valid BMP file";
         return false;

@@ -84,17 +84,17 @@ std::string AcceptedPairName(const ::testing::TestParamInfo<AcceptedCase>& info)
     return "type" + std::to_string(info.param.colorType) + "depth" +
            std::to_string(info.param.depth);
 }
-INSTANTIATE_TEST_SUITE_P(Table, AcceptedPairs,
-                         ::testing::Values(
-                             AcceptedCase{0, 1, 1, 2, 2}, AcceptedCase{0, 2, 4, 16, 4},
-                             AcceptedCase{0, 4, 4, 16, 16}, AcceptedCase{0, 8, 8, 256, 256},
-                             AcceptedCase{0, 16, 8, 256, 256}, AcceptedCase{2, 8, 24, 0, 0},
-                             AcceptedCase{2, 16, 24, 0, 0}, AcceptedCase{3, 1, 1, 0, 0},
-                             AcceptedCase{3, 2, 4, 0, 0}, AcceptedCase{3, 4, 4, 0, 0},
-                             AcceptedCase{3, 8, 8, 0, 0}, AcceptedCase{4, 8, 8, 256, 256},
-                             AcceptedCase{4, 16, 8, 256, 256}, AcceptedCase{6, 8, 24, 0, 0},
-                             AcceptedCase{6, 16, 24, 0, 0}),
-                         AcceptedPairName);
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceptedPairs,
+    ::testing::Values(AcceptedCase{0, 1, 1, 2, 2}, AcceptedCase{0, 2, 4, 16, 4},
+                      AcceptedCase{0, 4, 4, 16, 16}, AcceptedCase{0, 8, 8, 256, 256},
+                      AcceptedCase{0, 16, 8, 256, 256}, AcceptedCase{2, 8, 24, 0, 0},
+                      AcceptedCase{2, 16, 24, 0, 0}, AcceptedCase{3, 1, 1, 0, 0},
+                      AcceptedCase{3, 2, 4, 0, 0}, AcceptedCase{3, 4, 4, 0, 0},
+                      AcceptedCase{3, 8, 8, 0, 0}, AcceptedCase{4, 8, 8, 256, 256},
+                      AcceptedCase{4, 16, 8, 256, 256}, AcceptedCase{6, 8, 24, 0, 0},
+                      AcceptedCase{6, 16, 24, 0, 0}),
+    AcceptedPairName);
 
 // The file's black and white stay black and white at every depth: a ramp
 // stepping by 256 / entries would show 1-bit white as 128, 4-bit white as 240

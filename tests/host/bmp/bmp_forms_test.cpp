@@ -103,8 +103,8 @@ struct FormCase {
 
 const FormCase kForms[] = {
     // The core file's pixels follow its 4 palette entries: no room for 256.
-    {"Core12", 12, false}, {"Os2Short16", 16, false}, {"Os2Full64", 64, true},
-    {"Info40", 40, true},  {"V2With52", 52, true},    {"V3With56", 56, true},
+    {"Core12", 12, false},    {"Os2Short16", 16, false}, {"Os2Full64", 64, true},
+    {"Info40", 40, true},     {"V2With52", 52, true},    {"V3With56", 56, true},
     {"V4With108", 108, true}, {"V5With124", 124, true},
 };
 
@@ -173,12 +173,33 @@ const PixelCase kPixels[] = {
     {"OneBitChannels", 40, 16, 3, {4, 2, 1}, 5, 255, 0, 255},
     {"Bgrx8888", 40, 32, 0, {}, 0x00102030, 0x30, 0x20, 0x10},
     {"Xrgb8888Fields", 40, 32, 3, {0xFF0000, 0xFF00, 0xFF}, 0xAB102030, 0x30, 0x20, 0x10},
-    {"Rgba8888Fields", 56, 32, 3, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, 0x102030FF, 0x30, 0x20,
+    {"Rgba8888Fields",
+     56,
+     32,
+     3,
+     {0xFF000000, 0xFF0000, 0xFF00, 0xFF},
+     0x102030FF,
+     0x30,
+     0x20,
      0x10},
-    {"Rgb101010KeepsTopBits", 40, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF},
-     0x3FF00000 | 0x200 << 10 | 0x0FF, 0x3F, 0x80, 0xFF},
-    {"AlphaBitFieldsAfterHeader", 40, 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0xFF010203,
-     3, 2, 1},
+    {"Rgb101010KeepsTopBits",
+     40,
+     32,
+     3,
+     {0x3FF00000, 0x000FFC00, 0x000003FF},
+     0x3FF00000 | 0x200 << 10 | 0x0FF,
+     0x3F,
+     0x80,
+     0xFF},
+    {"AlphaBitFieldsAfterHeader",
+     40,
+     32,
+     6,
+     {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+     0xFF010203,
+     3,
+     2,
+     1},
 };
 
 class WidenedPixels : public ::testing::TestWithParam<PixelCase> {};
@@ -219,8 +240,8 @@ TEST(WidenedPixels, RowsKeepTheirOrderAndPadding) {
     for (std::uint32_t v : {0x7C00u, 0x03E0u, 0x001Fu, 0u, 0x7FFFu, 0u, 0x7C00u, 0u})
         Put16(spec.pixels, v);
     const bmp::Bitmap read = MustRead(Build(spec));
-    EXPECT_EQ(read.bits, (Bytes{255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 0, 0,     // bottom row
-                                0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0}));  // top row
+    EXPECT_EQ(read.bits, (Bytes{255, 255, 255, 0, 0,   0, 0,   0, 255, 0, 0, 0,     // bottom row
+                                0,   0,   255, 0, 255, 0, 255, 0, 0,   0, 0, 0}));  // top row
 }
 
 // The alpha channel is dropped; the warning says so when it was not opaque.
@@ -234,15 +255,26 @@ struct AlphaCase {
 
 const AlphaCase kAlpha[] = {
     {"UnusedByteAllZero", 40, 0, {}, {0x00112233, 0x00112233, 0, 0}, nullptr},
-    {"UnusedByteAllOpaque", 40, 0, {}, {0xFF112233, 0xFF000000, 0xFFFFFFFF, 0xFF000000},
-     nullptr},
-    {"UnusedByteAsAlpha", 40, 0, {}, {0x80112233, 0xFF000000, 0x00000000, 0xFF000000},
+    {"UnusedByteAllOpaque", 40, 0, {}, {0xFF112233, 0xFF000000, 0xFFFFFFFF, 0xFF000000}, nullptr},
+    {"UnusedByteAsAlpha",
+     40,
+     0,
+     {},
+     {0x80112233, 0xFF000000, 0x00000000, 0xFF000000},
      "2 of 4 pixels are not opaque"},
-    {"V4AlphaMask", 108, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
-     {0xFF000000, 0xFE000000, 0xFF000000, 0xFF000000}, "1 of 4 pixels are not opaque"},
+    {"V4AlphaMask",
+     108,
+     3,
+     {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+     {0xFF000000, 0xFE000000, 0xFF000000, 0xFF000000},
+     "1 of 4 pixels are not opaque"},
     {"V4WithoutAlphaMask", 108, 3, {0xFF0000, 0xFF00, 0xFF, 0}, {0x12000000, 0, 0, 0}, nullptr},
     {"BitFieldsWithoutAlpha", 40, 3, {0xFF0000, 0xFF00, 0xFF}, {0x12000000, 0, 0, 0}, nullptr},
-    {"AlphaBitFields", 40, 6, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, {0xFF, 0xFF, 0x7F, 0xFF},
+    {"AlphaBitFields",
+     40,
+     6,
+     {0xFF00, 0xFF0000, 0xFF000000, 0xFF},
+     {0xFF, 0xFF, 0x7F, 0xFF},
      "1 of 4 pixels are not opaque"},
 };
 
@@ -276,10 +308,10 @@ INSTANTIATE_TEST_SUITE_P(Table, AlphaChannels, ::testing::ValuesIn(kAlpha),
 
 TEST(BitFields, MasksThatDescribeNoPixelAreRefused) {
     const std::vector<std::vector<std::uint32_t>> bad = {
-        {0xF0F0, 0x0F00, 0x000F},       // red in two pieces
-        {0xF800, 0x0FE0, 0x001F},       // red and green overlap
-        {0x1F0000, 0x07E0, 0x001F},     // red outside 16 bits
-        {0, 0, 0},                      // no colour at all
+        {0xF0F0, 0x0F00, 0x000F},    // red in two pieces
+        {0xF800, 0x0FE0, 0x001F},    // red and green overlap
+        {0x1F0000, 0x07E0, 0x001F},  // red outside 16 bits
+        {0, 0, 0},                   // no colour at all
     };
     for (const auto& masks : bad) {
         FileSpec spec;
@@ -310,22 +342,51 @@ struct RleCase {
 };
 
 const RleCase kRle[] = {
-    {"Rle8Runs", 8, 5, 2, {3, 7, 2, 9, 0, 0, 5, 1, 0, 1},
-     {7, 7, 7, 9, 9, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0}, nullptr},
-    {"Rle8LiteralPaddedToEvenBytes", 8, 5, 1, {0, 3, 4, 5, 6, 0, 2, 8, 0, 1},
-     {4, 5, 6, 8, 8, 0, 0, 0}, nullptr},
-    {"Rle8SkipAndEarlyEnd", 8, 4, 3, {1, 5, 0, 2, 2, 1, 1, 6, 0, 1},
-     {5, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0}, nullptr},
-    {"Rle8NoEndMarkAfterTheLastRow", 8, 2, 2, {2, 3, 0, 0, 2, 4, 0, 0},
-     {3, 3, 0, 0, 4, 4, 0, 0}, nullptr},
-    {"Rle8TopDown", 8, 2, -2, {2, 3, 0, 0, 2, 4, 0, 1}, {4, 4, 0, 0, 3, 3, 0, 0}, nullptr},
-    {"Rle8RunIntoPaddingIsDropped", 8, 3, 2, {4, 1, 0, 0, 1, 2, 0, 1},
-     {1, 1, 1, 0, 2, 0, 0, 0}, nullptr},
-    {"Rle4RunsAlternateNibbles", 4, 5, 1, {5, 0x12, 0, 1}, {0x12, 0x12, 0x10, 0}, nullptr},
-    {"Rle4OddLiteral", 4, 6, 1, {0, 3, 0xAB, 0xC0, 2, 0x77, 0, 1}, {0xAB, 0xC7, 0x70, 0},
+    {"Rle8Runs",
+     8,
+     5,
+     2,
+     {3, 7, 2, 9, 0, 0, 5, 1, 0, 1},
+     {7, 7, 7, 9, 9, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0},
      nullptr},
-    {"Rle4LiteralPadding", 4, 8, 1, {0, 5, 0x12, 0x34, 0x50, 0, 3, 0x66, 0, 1},
-     {0x12, 0x34, 0x56, 0x66}, nullptr},
+    {"Rle8LiteralPaddedToEvenBytes",
+     8,
+     5,
+     1,
+     {0, 3, 4, 5, 6, 0, 2, 8, 0, 1},
+     {4, 5, 6, 8, 8, 0, 0, 0},
+     nullptr},
+    {"Rle8SkipAndEarlyEnd",
+     8,
+     4,
+     3,
+     {1, 5, 0, 2, 2, 1, 1, 6, 0, 1},
+     {5, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0},
+     nullptr},
+    {"Rle8NoEndMarkAfterTheLastRow",
+     8,
+     2,
+     2,
+     {2, 3, 0, 0, 2, 4, 0, 0},
+     {3, 3, 0, 0, 4, 4, 0, 0},
+     nullptr},
+    {"Rle8TopDown", 8, 2, -2, {2, 3, 0, 0, 2, 4, 0, 1}, {4, 4, 0, 0, 3, 3, 0, 0}, nullptr},
+    {"Rle8RunIntoPaddingIsDropped",
+     8,
+     3,
+     2,
+     {4, 1, 0, 0, 1, 2, 0, 1},
+     {1, 1, 1, 0, 2, 0, 0, 0},
+     nullptr},
+    {"Rle4RunsAlternateNibbles", 4, 5, 1, {5, 0x12, 0, 1}, {0x12, 0x12, 0x10, 0}, nullptr},
+    {"Rle4OddLiteral", 4, 6, 1, {0, 3, 0xAB, 0xC0, 2, 0x77, 0, 1}, {0xAB, 0xC7, 0x70, 0}, nullptr},
+    {"Rle4LiteralPadding",
+     4,
+     8,
+     1,
+     {0, 5, 0x12, 0x34, 0x50, 0, 3, 0x66, 0, 1},
+     {0x12, 0x34, 0x56, 0x66},
+     nullptr},
     {"RunPastTheLastRow", 8, 2, 1, {2, 1, 0, 0, 1, 1, 0, 1}, {}, "a run past the last row"},
     {"LiteralPastTheLastRow", 8, 2, 1, {0, 0, 0, 3, 1, 2, 3, 0}, {}, "pixels past the last row"},
     {"SkipPastTheRowEnd", 8, 4, 2, {1, 1, 0, 2, 4, 0, 0, 1}, {}, "a skip out of the image"},
