@@ -4,10 +4,11 @@
 // The values are those that the double-precision formulas
 //     pixels per metre = truncate(dpi * 39.37 + 0.5)
 //     dots per inch    = truncate(pixels per metre / 39.37 + 0.5)
-// give, as stored files and callers know them, computed here in integers:
-// evaluated on the x87 unit at 80 bits, the first formula gives one pixel per
-// metre less at 251 resolutions (150 dpi as 5905, not 5906), and no compiler
-// flag or floating-point mode should be able to change a file we write.
+// give, which stored files and callers know (the second one multiplied by
+// 0.0254000508001016 instead gives the same everywhere). They are computed in
+// integers here: the x87 unit, which keeps the product at 80 bits, gives one
+// pixel per metre less at 251 resolutions (150 dpi as 5905, not 5906), and no
+// compiler flag or floating-point mode may change what a file holds.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,8 @@ constexpr std::uint32_t PixelsPerMetre(std::int16_t dotsPerInch) {
     const std::uint32_t hundredths = dpi * 3937;
     const std::uint32_t whole = hundredths / 100;
     const std::uint32_t rest = hundredths % 100;
+    // Away from a half the exact product lies at least 0.01 from it, far beyond
+    // the formula's errors (below 2^-30), so it rounds as the exact one does.
     if (rest == 50) return detail::HalfGoesUp(dpi, whole) ? whole + 1 : whole;
     return rest > 50 ? whole + 1 : whole;
 }
@@ -57,9 +60,10 @@ constexpr std::uint32_t PixelsPerMetre(std::int16_t dotsPerInch) {
 // Dots per inch for pixels per metre, rounded to the nearest; 0 where the
 // record's signed 16 bits cannot hold it (from 1290057 pixels per metre on, and
 // so every value above PNG's 2^31 - 1), rather than a wrapped or negative one.
-// Here the exact rounding is the double formula's: 100 * ppm / 3937 is never a
-// half (200 * ppm + 3937 is odd, 7874 even) and never nearer to one than
-// 1 / 7874, far more than the formula's rounding errors of about 2^-30.
+// Here exact rounding gives what the double formula gives: 100 * ppm / 3937 is
+// never a half (200 * ppm + 3937 is odd, 7874 even) nor nearer to one than
+// 1 / 7874, and the formula's errors (39.37 as a double, the rounding of the
+// quotient and of the sum) stay below 2^-24 even at 2^32 - 1 pixels per metre.
 constexpr std::int16_t DotsPerInch(std::uint32_t pixelsPerMetre) {
     const std::uint64_t dots = (200 * std::uint64_t{pixelsPerMetre} + 3937) / 7874;
     return dots > 32767 ? 0 : static_cast<std::int16_t>(dots);
