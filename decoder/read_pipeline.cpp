@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "plugin/dib_layout.h"
 #include "plugin/module_state.h"
+#include "resolution.h"
 
 namespace {
 
@@ -61,13 +62,9 @@ ResultCode MapHeaderToDib(const IhdrChunk& header, BitmapInfoHeader* dib,
 std::int16_t DotsPerInch(std::int32_t pixelsPerMetre) {
     // A value above PNG's 2^31 - 1 (negative here) is no resolution.
     if (pixelsPerMetre <= 0) return 0;
-    // 1 / 39.37 inches per metre; the + 0.5 and truncation toward zero round
-    // to the nearest whole number.
-    const double dots = pixelsPerMetre * 0.0254000508001016 + 0.5;
     // The record holds signed 16 bits: a finer resolution is reported as not
     // given rather than wrapped into a wrong or negative one.
-    if (dots >= 32768.0) return 0;
-    return static_cast<std::int16_t>(dots);
+    return resolution::DotsPerInch(static_cast<std::uint32_t>(pixelsPerMetre));
 }
 
 void FillImageHeader(ImageHeader* header, const BitmapInfoHeader& dib) {

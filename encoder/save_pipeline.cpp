@@ -11,6 +11,7 @@
 #include "../plugin/save_settings.h"
 #include "../plugin/wait_cursor.h"
 #include "interlaced_encoder.h"
+#include "resolution.h"
 #include "reviru32.h"
 #include "save_state.h"
 #include "sequential_encoder.h"
@@ -50,13 +51,6 @@ std::uint8_t PaletteDepthOf(std::int16_t bitsPerPixel) {
         default:
             return 0;
     }
-}
-
-// A negative resolution says nothing, like 0; as pixels per metre it would
-// put a value outside PNG's integer range into the pHYs chunk.
-std::int32_t PixelsPerMetre(std::int16_t dotsPerInch) {
-    if (dotsPerInch < 0) return 0;
-    return static_cast<std::int32_t>(static_cast<double>(dotsPerInch) * 39.37 + 0.5);
 }
 
 bool WriteFixedBytes(platform::FileHandle file, const std::uint8_t* bytes, std::uint32_t count) {
@@ -140,8 +134,9 @@ int32_t RV_API fioSaveHeader(int32_t /*ignored1*/, ImageHeader* header, int32_t 
     }
     saveHeader.compressionMethod = 0;
     savePalette = header->bitsPerPixel < 24 && usePalette != 0 ? header->palette : 0;
-    resolutionX = PixelsPerMetre(header->xResolution);
-    resolutionY = PixelsPerMetre(header->yResolution);
+    // A negative resolution says nothing and goes out as 0.
+    resolutionX = static_cast<std::int32_t>(resolution::PixelsPerMetre(header->xResolution));
+    resolutionY = static_cast<std::int32_t>(resolution::PixelsPerMetre(header->yResolution));
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "png_check/png_check.h"
 #include "commands/progress_bar.h"
 #include "files/safe_output.h"
+#include "resolution.h"
 
 namespace host {
 
@@ -171,14 +172,12 @@ int32_t WithProgress(const ModuleApi& api, const std::string& label,
 }  // namespace
 
 std::uint32_t PixelsPerMetre(std::int16_t dotsPerInch) {
-    if (dotsPerInch <= 0) return 0;
-    return static_cast<std::uint32_t>(dotsPerInch * 39.37 + 0.5);
+    return resolution::PixelsPerMetre(dotsPerInch);
 }
 
 std::int16_t DotsPerInch(std::uint32_t pixelsPerMetre) {
-    const double dots = pixelsPerMetre / 39.37 + 0.5;
     // Beyond the record's range the resolution is better left out than wrapped.
-    return dots >= 32768.0 ? 0 : static_cast<std::int16_t>(dots);
+    return resolution::DotsPerInch(pixelsPerMetre);
 }
 
 bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts,

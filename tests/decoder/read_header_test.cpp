@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PhysConversions,
     ::testing::Values(PhysCase{2835, 2835, 1, 72, 72}, PhysCase{3779, 3780, 1, 96, 96},
                       PhysCase{11811, 2835, 1, 300, 72}, PhysCase{19, 20, 1, 0, 1},
+                      PhysCase{5906, 9843, 1, 150, 250}, PhysCase{1968, 29527, 1, 50, 750},
                       PhysCase{0, 0, 1, 0, 0},
                       PhysCase{2835, 2835, 0, 0, 0},   // unit unknown: no resolution
                       PhysCase{2835, 3779, 2, 72, 96},  // any other unit counts as the metre

@@ -150,6 +150,10 @@ TEST_F(SavePipeline, ResolutionGoesIntoPhysInPixelsPerMetre) {
         Bytes phys;
     } cases[] = {{72, 96, {0, 0, 0x0B, 0x13, 0, 0, 0x0E, 0xC4, 1}},
                  {300, 300, {0, 0, 0x2E, 0x23, 0, 0, 0x2E, 0x23, 1}},
+                 // 39.37 times these ends in a half: 5906 and 9843, 1968 and
+                 // 29527, as the double formula gives them on every build.
+                 {150, 250, {0, 0, 0x17, 0x12, 0, 0, 0x26, 0x73, 1}},
+                 {50, 750, {0, 0, 0x07, 0xB0, 0, 0, 0x73, 0x57, 1}},
                  {0, 0, {0, 0, 0, 0, 0, 0, 0, 0, 1}},
                  // A negative resolution means nothing; as pixels per metre it
                  // would leave PNG's range of 0 to 2^31 - 1.

@@ -18,6 +18,8 @@
 #                outputs: one clear line, nonzero status, no output left behind
 #   options      the save options chosen through the dialog reach the next encode
 #   progress     the progress bar shows on a terminal (native build only)
+#   resolution   pHYs -> dots per inch -> BMP pixels per metre and back, at
+#                the resolutions whose conversion lands on a half
 set -uo pipefail
 
 scenario=$1
@@ -295,12 +297,44 @@ progress() {
   [ -f out.bmp ] || fail "no output with the progress bar"
 }
 
+# The resolution both ways at the values that 39.37 turns into a half (150,
+# 250, 50 and 750 dpi): the PNG's pHYs (written by ImageMagick, read back by
+# pngcheck) becomes the module's dots per inch, the BMP's pixels per metre, and
+# after the encode the same pHYs again.
+resolution() {
+  local entry ppmX ppmY dpiX dpiY name fields
+  for entry in "5906 9843 150 250" "1968 29527 50 750"; do
+    read -r ppmX ppmY dpiX dpiY <<<"$entry"
+    name="res-$dpiX-$dpiY"
+    convert "$data/basn2c08.png" -units PixelsPerCentimeter \
+      -density "$(per_centimetre "$ppmX")x$(per_centimetre "$ppmY")" "$name.png"
+    [[ $(pngcheck -v "$name.png") == *"${ppmX}x$ppmY pixels/meter"* ]] ||
+      { fail "ImageMagick did not write pHYs ${ppmX}x$ppmY into $name.png"; continue; }
+    run info "$name.png"
+    [[ $out == *"$dpiX x $dpiY dpi"* ]] || fail "$name.png: info says $out, not $dpiX x $dpiY dpi"
+    run decode "$name.png" "$name.bmp"
+    [ $status -eq 0 ] || { fail "decode $name.png: status $status: $err"; continue; }
+    # biXPelsPerMeter and biYPelsPerMeter, little-endian at offsets 38 and 42.
+    fields=$(od -An -tu4 -j38 -N8 "$name.bmp" | xargs)
+    [ "$fields" = "$ppmX $ppmY" ] || fail "$name.bmp: pixels per metre $fields, not $ppmX $ppmY"
+    run encode "$name.bmp" "$name-back.png"
+    [ $status -eq 0 ] || { fail "encode $name.bmp: status $status: $err"; continue; }
+    [[ $(pngcheck -v "$name-back.png") == *"${ppmX}x$ppmY pixels/meter"* ]] ||
+      fail "$name-back.png: $(pngcheck -v "$name-back.png" | grep pHYs), not ${ppmX}x$ppmY"
+  done
+}
+
+per_centimetre() {  # pixels per metre as ImageMagick's -density in pixels per centimetre
+  printf '%d.%02d' $(($1 / 100)) $(($1 % 100))
+}
+
 case $scenario in
   roundtrip) roundtrip ;;
   imagemagick) imagemagick ;;
   failures) failures_scenario ;;
   options) options ;;
   progress) progress ;;
+  resolution) resolution ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then
