@@ -280,6 +280,8 @@ Outcome CreateExclusively(const std::string& path, std::string_view contents) {
 }
 
 Outcome Create(const std::string& path, const char* section, const char* key, const char* value) {
+    // Root could create files in any folder; one marked read-only gets none.
+    if (!portable::MayWriteFolder(DirectoryOf(path))) return Outcome::Failed;
     std::string contents;
     if (!Edited(ProfileText{}, section, key, value, &contents)) return Outcome::Failed;
     TemporaryFile temporary;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/portable/profile_path.h"
+#include "profile_cases.h"
 #include "platform/profile.h"
 #include "support/temp_file.h"
 
@@ -101,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "PNG", "QUALITY", "2",
                   "[GIF]\nList=" + std::string(70000, 'x') + "\n[PNG]\nQUALITY=2"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The hand-edited files whose results both builds read alike
+// (profile_parity_test.cpp): the portable build makes exactly those results.
+class PortableProfileEdits : public PortableProfile,
+                             public ::testing::WithParamInterface<profile_cases::EditCase> {};
+
+TEST_P(PortableProfileEdits, GiveTheResultBothBuildsRead) {
+    Write(GetParam().before);
+    ASSERT_TRUE(platform::WriteProfileValue("PNG", GetParam().key, GetParam().value, path_.c_str()));
+    EXPECT_EQ(Contents(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, PortableProfileEdits,
+                         ::testing::ValuesIn(profile_cases::EditCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
     ASSERT_TRUE(platform::WriteProfileValue("PNG", "QUALITY", "0", path_.c_str()));
