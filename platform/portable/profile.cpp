@@ -22,13 +22,12 @@
 // - a missing profile is created race-free: a temporary file is written in
 //   full and linked into place only if no file appeared meanwhile; if one
 //   did, the write starts again and merges into it;
-// - an existing profile is updated under an exclusive lock on it: the new
-//   text is written to a temporary file beside it, which replaces it by a
-//   rename, so that no reader ever sees half a file and a failed write never
-//   leaves half of the sibling modules' settings behind. Every other byte of
-//   the file stays as it was. A writer that finds the file replaced once it
-//   holds the lock starts again on the new file, so that two processes never
-//   lose each other's keys.
+// - an existing profile is updated under an exclusive lock on its folder,
+//   so that two processes never lose each other's keys: the new text is
+//   written to a temporary file beside it, which replaces it by a rename, so
+//   that no reader ever sees half a file and a failed write never leaves
+//   half of the sibling modules' settings behind. Every other byte of the
+//   file stays as it was.
 //
 // The profile service stands in for the operating system's, so it keeps its
 // text in standard strings rather than on the module's heap, just as the
@@ -69,10 +68,10 @@ using portable::ProfileText;
 // No profile of the module family comes near this; a larger file is no profile.
 constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;
 
-// How long a write waits for another process's update of the same file
-// (which takes milliseconds) before it gives up, in steps of kLockPause.
-constexpr int kLockAttempts = 2000;
-constexpr long kLockPauseNanoseconds = 1000000;
+// How long a write waits for another process's update in the same folder
+// (which takes milliseconds), trying every kLockPause, before it gives up.
+constexpr long kLockPatienceNanoseconds = 10L * 1000000000L;
+constexpr long kLockPauseNanoseconds = 100000;
 
 // How often a write starts again because another process created or
 // replaced the file under it.
@@ -210,13 +209,20 @@ enum class FileState { Missing, Regular, Unusable };
 // What lies at `path`: nothing, a regular file, or something else (which
 // includes what cannot be looked at).
 FileState StateOf(const std::string& path, struct stat* status) {
-    if (::stat(path.c_str(), status) == 0)
-        return S_ISREG(status->st_mode) ? FileState::Regular : FileState::Unusable;
-    // A dangling symbolic link is something too: a file created in its place
-    // would not be where the link points.
-    struct stat link {};
-    return errno == ENOENT && ::lstat(path.c_str(), &link) != 0 ? FileState::Missing
-                                                               : FileState::Unusable;
+    for (int look = 0; look < 2; ++look) {
+        if (::stat(path.c_str(), status) == 0)
+            return S_ISREG(status->st_mode) ? FileState::Regular : FileState::Unusable;
+        if (errno != ENOENT) return FileState::Unusable;
+        // Nothing to follow: either nothing is there, or a symbolic link that
+        // points nowhere, which is something (a file created in its place
+        // would not be where the link points). Anything else appeared since
+        // the first look, by another writer: look again.
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0)
+            return errno == ENOENT ? FileState::Missing : FileState::Unusable;
+        if (S_ISLNK(link.st_mode)) return FileState::Unusable;
+    }
+    return FileState::Unusable;
 }
 
 // Opens a regular file for reading without blocking; the descriptor is
@@ -295,15 +301,39 @@ Outcome Create(const std::string& path, const char* section, const char* key, co
     return Outcome::Failed;
 }
 
-bool LockExclusively(int descriptor) {
-    const timespec pause{0, kLockPauseNanoseconds};
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) return false;
-        ::nanosleep(&pause, nullptr);
-    }
-    return false;
+long NanosecondsNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000L + now.tv_nsec;
 }
+
+// Holds the folder's lock, which every writer of a profile in it takes
+// before it reads the file and keeps until the new file is in place. The
+// folder, not the file: the file is replaced by every write, and a lock on
+// the replaced file would guard nothing. The lock is tried, not waited for,
+// so that a process that keeps it for ever cannot hold the save with it.
+// A folder we may not open, or a file system without such locks, is written
+// without one: the rename still keeps every reader's view whole.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    // False only when another process kept the lock past our patience.
+    bool Acquire() {
+        if (!folder_.IsOpen()) return true;
+        const timespec pause{0, kLockPauseNanoseconds};
+        const long deadline = NanosecondsNow() + kLockPatienceNanoseconds;
+        do {
+            if (::flock(folder_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) return true;
+            ::nanosleep(&pause, nullptr);
+        } while (NanosecondsNow() < deadline);
+        return false;
+    }
+
+private:
+    Descriptor folder_;  // closing it lets the lock go
+};
 
 // Writes `contents` over the locked file in place: for a folder that takes
 // no new files but holds a profile the user may write.
@@ -337,20 +367,18 @@ Outcome Update(const std::string& path, const char* section, const char* key, co
     if (::realpath(path.c_str(), resolved) == nullptr)
         return errno == ENOENT ? Outcome::Again : Outcome::Failed;
     const std::string target = resolved;
+    FolderLock lock(DirectoryOf(target));
+    if (!lock.Acquire()) return Outcome::Failed;
     Descriptor file;
-    struct stat locked {};
-    if (!OpenRegular(target, &file, &locked) || !MayWrite(target, locked)) return Outcome::Failed;
-    if (!LockExclusively(file.Get())) return Outcome::Failed;
-    // Another writer may have replaced the file while we waited for the lock.
-    struct stat now {};
-    if (::stat(target.c_str(), &now) != 0 || !SameFile(now, locked)) return Outcome::Again;
-
+    struct stat status {};
+    if (!OpenRegular(target, &file, &status)) return Outcome::Failed;
+    if (!MayWrite(target, status)) return Outcome::Failed;
     std::string before, after;
     if (!ReadBounded(file.Get(), &before)) return Outcome::Failed;
     if (!Edited(portable::DecodeProfile(before), section, key, value, &after))
         return Outcome::Failed;
     if (after == before) return Outcome::Stored;
-    return Replace(target, locked, after) ? Outcome::Stored : Outcome::Failed;
+    return Replace(target, status, after) ? Outcome::Stored : Outcome::Failed;
 }
 
 bool StoreValue(const std::string& path, const char* section, const char* key, const char* value) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ inline std::string Utf16(const std::u16string& text, bool littleEndian) {
     }
     return bytes;
 }
+
+// Test names and failure messages show the case's name, not its bytes.
+inline void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 inline const std::vector<ReadCase>& ReadCases() {
     static const std::vector<ReadCase> cases = {
@@ -150,6 +154,8 @@ struct EditCase {
     std::string after;
     std::int32_t quality, interlace;
 };
+
+inline void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 inline const std::vector<EditCase>& EditCases() {
     static const std::vector<EditCase> cases = {

@@ -42,6 +42,8 @@ struct WriteCase {
     std::string after;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
 const std::string kShared =
     "; settings of the format modules\r\n"
     "[GIF]\r\n"

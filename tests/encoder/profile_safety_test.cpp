@@ -92,6 +92,8 @@ struct Occupant {
     mode_t type;  // what lstat must still see afterwards
 };
 
+void PrintTo(const Occupant& o, std::ostream* out) { *out << o.name; }
+
 const std::vector<Occupant>& Occupants() {
     static const std::vector<Occupant> occupants = {
         {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }, S_IFIFO},
@@ -162,6 +164,8 @@ struct ModeCase {
     mode_t mode;
     bool written;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.name; }
 
 class ProfileModes : public ProfileFolder, public ::testing::WithParamInterface<ModeCase> {};
 
