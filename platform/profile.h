@@ -32,8 +32,9 @@ bool IsOnReadOnlyMedium(const char* path);
 // The value of `key` in `section` of the profile at `path` as an integer
 // (GetPrivateProfileIntA's reading: decimal, or hexadecimal, octal or binary
 // after "0x", "0o" or "0b"), or `defaultValue` when the file, the section or
-// the key is missing or the value is empty. A bare file name (no directory) means the platform's default
-// place: the Windows directory on Windows, the user's home directory elsewhere.
+// the key is missing or the value is empty. A bare file name (no directory)
+// means the platform's default place: the Windows directory on Windows, the
+// user's home directory elsewhere.
 std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                             const char* path);
 

@@ -292,8 +292,7 @@ Outcome Create(const std::string& path, const char* section, const char* key, co
     if (!Edited(ProfileText{}, section, key, value, &contents)) return Outcome::Failed;
     TemporaryFile temporary;
     if (!temporary.Create(path, 0666)) return Outcome::Failed;
-    if (!WriteAll(temporary.Get(), contents) || ::fsync(temporary.Get()) != 0 ||
-        !temporary.Close())
+    if (!WriteAll(temporary.Get(), contents) || ::fsync(temporary.Get()) != 0 || !temporary.Close())
         return Outcome::Failed;
     if (::link(temporary.Path().c_str(), path.c_str()) == 0) return Outcome::Stored;
     if (errno == EEXIST) return Outcome::Again;  // merge into the file that appeared
@@ -337,7 +336,8 @@ private:
 
 // Writes `contents` over the locked file in place: for a folder that takes
 // no new files but holds a profile the user may write.
-bool OverwriteInPlace(const std::string& path, const struct stat& locked, std::string_view contents) {
+bool OverwriteInPlace(const std::string& path, const struct stat& locked,
+                      std::string_view contents) {
     const Descriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat status {};
     return file.IsOpen() && ::fstat(file.Get(), &status) == 0 && SameFile(status, locked) &&
@@ -345,13 +345,19 @@ bool OverwriteInPlace(const std::string& path, const struct stat& locked, std::s
            ::fsync(file.Get()) == 0;
 }
 
+// Gives root's new file the owner of the file it replaces, which would
+// otherwise pass to root. False where the file system has no owners to give
+// (and keeps its one owner anyway): the write goes on.
+bool KeepOwner(int descriptor, const struct stat& old) {
+    return ::geteuid() != 0 || ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
+}
+
 // Replaces the locked file at `path` with `contents` by way of a temporary
 // file beside it with the old file's permissions and, where we may, owner.
 bool Replace(const std::string& path, const struct stat& locked, std::string_view contents) {
     TemporaryFile temporary;
     if (!temporary.Create(path, 0600)) return OverwriteInPlace(path, locked, contents);
-    if (::geteuid() == 0 && ::fchown(temporary.Get(), locked.st_uid, locked.st_gid) != 0)
-        return false;
+    KeepOwner(temporary.Get(), locked);
     if (::fchmod(temporary.Get(), locked.st_mode & 07777) != 0 ||
         !WriteAll(temporary.Get(), contents) || ::fsync(temporary.Get()) != 0 ||
         !temporary.Close() || ::rename(temporary.Path().c_str(), path.c_str()) != 0)

@@ -29,8 +29,7 @@ constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr std::size_t kNumberRoom = 29;
 
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ||
-           c == '\x1A';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
 }
 
 std::string_view TrimLeft(std::string_view text) {
@@ -64,10 +63,14 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 std::string_view MarkOf(ProfileEncoding encoding) {
     switch (encoding) {
-        case ProfileEncoding::Utf8: return kUtf8Mark;
-        case ProfileEncoding::Utf16Le: return kUtf16LeMark;
-        case ProfileEncoding::Utf16Be: return kUtf16BeMark;
-        case ProfileEncoding::Bytes: break;
+        case ProfileEncoding::Utf8:
+            return kUtf8Mark;
+        case ProfileEncoding::Utf16Le:
+            return kUtf16LeMark;
+        case ProfileEncoding::Utf16Be:
+            return kUtf16BeMark;
+        case ProfileEncoding::Bytes:
+            break;
     }
     return {};
 }
@@ -88,8 +91,9 @@ void DecodeUtf16(std::string_view units, bool littleEndian, ProfileText* result)
     for (; i + 1 < units.size(); i += 2) {
         const auto first = static_cast<unsigned char>(units[i]);
         const auto second = static_cast<unsigned char>(units[i + 1]);
-        AppendUnit(static_cast<std::uint16_t>(littleEndian ? first | second << 8 : first << 8 | second),
-                   &result->text);
+        AppendUnit(
+            static_cast<std::uint16_t>(littleEndian ? first | second << 8 : first << 8 | second),
+            &result->text);
     }
     result->oddByte = std::string(units.substr(i));
 }
@@ -105,7 +109,8 @@ bool EncodeUtf16(std::string_view text, bool littleEndian, std::string* file) {
             const auto middle = static_cast<unsigned char>(text[i + 1]);
             const auto last = static_cast<unsigned char>(text[i + 2]);
             if ((middle & 0xC0) != 0x80 || (last & 0xC0) != 0x80) return false;
-            unit = static_cast<std::uint16_t>((lead & 0x0F) << 12 | (middle & 0x3F) << 6 | (last & 0x3F));
+            unit = static_cast<std::uint16_t>((lead & 0x0F) << 12 | (middle & 0x3F) << 6 |
+                                              (last & 0x3F));
             i += 3;
         } else {
             ++i;
@@ -165,7 +170,8 @@ bool EntryOf(std::string_view line, Entry* entry) {
     const std::size_t equals = line.find('=');
     entry->hasValue = equals != std::string_view::npos;
     entry->name = UpToZero(entry->hasValue ? TrimRight(line.substr(0, equals)) : line);
-    entry->value = entry->hasValue ? UpToZero(TrimLeft(line.substr(equals + 1))) : std::string_view{};
+    entry->value =
+        entry->hasValue ? UpToZero(TrimLeft(line.substr(equals + 1))) : std::string_view{};
     return true;
 }
 
@@ -234,10 +240,14 @@ int DigitValue(char c) {
 unsigned BaseOf(std::string_view prefix) {
     if (prefix.size() < 2 || prefix[0] != '0') return 10;
     switch (prefix[1]) {
-        case 'x': return 16;
-        case 'o': return 8;
-        case 'b': return 2;
-        default: return 10;
+        case 'x':
+            return 16;
+        case 'o':
+            return 8;
+        case 'b':
+            return 2;
+        default:
+            return 10;
     }
 }
 
@@ -297,8 +307,8 @@ std::int32_t ProfileNumber(std::string_view value, std::int32_t fallback) {
     return static_cast<std::int32_t>(negative ? 0u - number : number);
 }
 
-std::string WithProfileEntry(std::string_view text, std::string_view section,
-                             std::string_view key, std::string_view value) {
+std::string WithProfileEntry(std::string_view text, std::string_view section, std::string_view key,
+                             std::string_view value) {
     const std::vector<Line> lines = SplitLines(text);
     const std::string_view end = LineEndOf(lines);
     const Place place = Find(lines, section, key);

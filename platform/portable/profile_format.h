@@ -49,7 +49,7 @@ std::int32_t ProfileNumber(std::string_view value, std::int32_t fallback);
 // value after its '=', or a new "key=value" line follows the section's last
 // entry, or a new section ends the text. Every other byte stays as it was;
 // added lines end as the text's first line ends (LF in an empty text).
-std::string WithProfileEntry(std::string_view text, std::string_view section,
-                             std::string_view key, std::string_view value);
+std::string WithProfileEntry(std::string_view text, std::string_view section, std::string_view key,
+                             std::string_view value);
 
 }  // namespace platform::portable

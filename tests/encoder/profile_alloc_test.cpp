@@ -72,8 +72,8 @@ class ProfileAllocation : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/profile-alloc-XXXXXX";
+        std::string pattern =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/profile-alloc-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         path_ = folder_ + "/RUZEDA.INI";
@@ -128,13 +128,15 @@ protected:
     std::string folder_, path_;
 };
 
-const std::string kShared = "[GIF]\r\nQUALITY=7\r\n[PNG]\r\nINTERLACE=1\r\nQUALITY=2\r\n[JPEG]\r\nQ=75\r\n";
+const std::string kShared =
+    "[GIF]\r\nQUALITY=7\r\n[PNG]\r\nINTERLACE=1\r\nQUALITY=2\r\n[JPEG]\r\nQ=75\r\n";
 
 TEST_F(ProfileAllocation, ReadGivesTheFallbackOrTheValue) {
     Write(kShared);
     for (const bool fromThenOn : {false, true}) {
         const long runs = Sweep(
-            fromThenOn, [] {}, [&] { return platform::ReadProfileInt("PNG", "QUALITY", 77, path_.c_str()); },
+            fromThenOn, [] {},
+            [&] { return platform::ReadProfileInt("PNG", "QUALITY", 77, path_.c_str()); },
             [&](std::int32_t value, long n) {
                 EXPECT_TRUE(value == 77 || value == 2) << "allocation " << n << ": " << value;
             });
@@ -143,7 +145,8 @@ TEST_F(ProfileAllocation, ReadGivesTheFallbackOrTheValue) {
 }
 
 TEST_F(ProfileAllocation, UpdateFailsWholeOrSucceedsWhole) {
-    const std::string after = "[GIF]\r\nQUALITY=7\r\n[PNG]\r\nINTERLACE=1\r\nQUALITY=1\r\n[JPEG]\r\nQ=75\r\n";
+    const std::string after =
+        "[GIF]\r\nQUALITY=7\r\n[PNG]\r\nINTERLACE=1\r\nQUALITY=1\r\n[JPEG]\r\nQ=75\r\n";
     for (const bool fromThenOn : {false, true}) {
         const long runs = Sweep(
             fromThenOn, [&] { Write(kShared); },

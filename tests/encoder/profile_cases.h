@@ -63,8 +63,8 @@ inline const std::vector<ReadCase>& ReadCases() {
         {"Utf16BigEndian", Utf16(u"[PNG]\r\nQUALITY=2\r\n", false), 2, kAbsent},
         {"Utf16CrOnlyHex", Utf16(u"[PNG]\rQUALITY=0x2\r", true), 2, kAbsent},
         {"Utf16OddLength", Utf16(u"[PNG]\r\nQUALITY=2\r\n", true) + '\0', 2, kAbsent},
-        {"Utf16NonAsciiElsewhere", Utf16(u"[GIF]\r\nNAME=Zo\u00EB \u3000\r\n[PNG]\r\nQUALITY=1\r\n", true),
-         1, kAbsent},
+        {"Utf16NonAsciiElsewhere",
+         Utf16(u"[GIF]\r\nNAME=Zo\u00EB \u3000\r\n[PNG]\r\nQUALITY=1\r\n", true), 1, kAbsent},
         {"Utf16WithoutMark", Utf16(u"[PNG]\r\nQUALITY=2\r\n", true).substr(2), kAbsent, kAbsent},
 
         // Number forms.
@@ -99,14 +99,26 @@ inline const std::vector<ReadCase>& ReadCases() {
         {"BlanksAround", Png("  QUALITY  =  2  \r\n\tINTERLACE\t=\t1\t"), 2, 1},
         {"CtrlZIsBlank", Png("QUALITY=2\x1A\r\n\x1AINTERLACE=1"), 2, 1},
         {"VerticalTabAndFormFeed", Png("QUALITY=\v2\r\n\fINTERLACE=1"), 2, 1},
-        {"ControlBeforeDigits", Quality("\x01" "2"), 2, kAbsent},
+        {"ControlBeforeDigits",
+         Quality("\x01"
+                 "2"),
+         2, kAbsent},
         {"ControlBeforeKey", Png("\x01QUALITY=2"), kAbsent, kAbsent},
-        {"NoBreakSpaceIsText", Png("QUALITY=\xA0" "2\r\n\xA0INTERLACE=1"), 0, kAbsent},
-        {"Utf8WideSpaceIsText", "\xEF\xBB\xBF" + Png("QUALITY=\xE3\x80\x80" "2"), 0, kAbsent},
+        {"NoBreakSpaceIsText",
+         Png("QUALITY=\xA0"
+             "2\r\n\xA0INTERLACE=1"),
+         0, kAbsent},
+        {"Utf8WideSpaceIsText",
+         "\xEF\xBB\xBF" + Png("QUALITY=\xE3\x80\x80"
+                              "2"),
+         0, kAbsent},
         {"Utf8FullWidthDigit", "\xEF\xBB\xBF" + Quality("\xEF\xBC\x92"), 0, kAbsent},
         {"EmptyValue", Png("QUALITY=\r\nINTERLACE=   "), kAbsent, kAbsent},
         {"KeyWithoutEquals", Png("QUALITY\r\nINTERLACE =1"), kAbsent, 1},
-        {"ZeroByteEndsTheValue", Png(Bytes("QUALITY=\"2\0\"\r\nINTERLACE=1\0" "2")), 0, 1},
+        {"ZeroByteEndsTheValue",
+         Png(Bytes("QUALITY=\"2\0\"\r\nINTERLACE=1\0"
+                   "2")),
+         0, 1},
         {"ZeroByteInTheKey", Png(Bytes("QUA\0LITY=2\r\nINTERLACE\0X=1")), kAbsent, 1},
 
         // Quotes.
@@ -125,8 +137,7 @@ inline const std::vector<ReadCase>& ReadCases() {
         {"CaseIgnored", "[png]\r\nquality=2\r\nInterlace=1\r\n", 2, 1},
         {"SectionNameBlanks", "[ PNG ]\r\nQUALITY=2\r\n", 2, kAbsent},
         {"SectionNameTabs", "  [\tPNG\t]  \r\nQUALITY=2\r\n", 2, kAbsent},
-        {"TextAfterSection", "[PNG] ; options\r\nQUALITY=2\r\n[GIF]x\r\nQUALITY=3\r\n", 2,
-         kAbsent},
+        {"TextAfterSection", "[PNG] ; options\r\nQUALITY=2\r\n[GIF]x\r\nQUALITY=3\r\n", 2, kAbsent},
         {"SectionEndsAtLastBracket", "[PNG]x]\r\nQUALITY=2\r\n", kAbsent, kAbsent},
         {"UnclosedBracketOpensNoSection", "[PNG]\r\n[X\r\nQUALITY=2\r\n", 2, kAbsent},
         {"UnclosedSectionAlone", "[PNG\r\nQUALITY=2\r\n", kAbsent, kAbsent},

@@ -1,6 +1,7 @@
 // The portable profile writer: byte for byte, every line but the one written
 // stays as it was, and the lines it adds end as the file's lines end.
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "platform/portable/profile_path.h"
 #include "profile_cases.h"
 #include "platform/profile.h"
+#include "plugin/save_settings.h"
+#include "save_test_platform.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -138,6 +141,24 @@ TEST(PortableProfilePath, BareNameLivesInTheHomeDirectory) {
               std::string(entry->pw_dir) + "/RUZEDA.INI");
     EXPECT_EQ(platform::portable::ResolveProfilePath("/opt/app/RUZEDA.INI"), "/opt/app/RUZEDA.INI");
     EXPECT_EQ(platform::portable::ResolveProfilePath("sub/RUZEDA.INI"), "sub/RUZEDA.INI");
+}
+
+// A module folder the user may not write is a read-only medium: the profile
+// goes by its bare name, to the user's home, also for root, whom the system
+// lets write anything. The folder is the test program's own (the module's
+// code is linked into it), made read-only only while locateProfile looks.
+TEST(PortableProfileLocation, FolderWithoutWriteBitsSendsTheProfileHome) {
+    const std::string folder = save_platform::ProgramDirectory();
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    locateProfile();
+    EXPECT_EQ(std::string(profilePath), folder + "RUZEDA.INI");
+    ASSERT_EQ(::chmod(folder.c_str(), status.st_mode & 07555), 0);
+    locateProfile();
+    ::chmod(folder.c_str(), status.st_mode & 07777);
+    EXPECT_STREQ(profilePath, "RUZEDA.INI");
+    locateProfile();
+    EXPECT_EQ(std::string(profilePath), folder + "RUZEDA.INI");
 }
 
 TEST_F(PortableProfile, ModuleFileNameIsCutToTheBuffer) {

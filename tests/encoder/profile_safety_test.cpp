@@ -97,12 +97,13 @@ void PrintTo(const Occupant& o, std::ostream* out) { *out << o.name; }
 const std::vector<Occupant>& Occupants() {
     static const std::vector<Occupant> occupants = {
         {"Fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0666) == 0; }, S_IFIFO},
-        {"Directory", [](const std::string& p) { return ::mkdir(p.c_str(), 0777) == 0; },
-         S_IFDIR},
+        {"Directory", [](const std::string& p) { return ::mkdir(p.c_str(), 0777) == 0; }, S_IFDIR},
         // A device node of our own, never the real one: the null device's
         // numbers, which reads as empty and takes any write.
         {"CharacterDevice",
-         [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+         },
          S_IFCHR},
         {"LinkToEndlessDevice",
          [](const std::string& p) { return ::symlink("/dev/zero", p.c_str()) == 0; }, S_IFLNK},
@@ -122,7 +123,8 @@ const std::vector<Occupant>& Occupants() {
              address.sun_family = AF_UNIX;
              if (s < 0 || p.size() >= sizeof address.sun_path) return false;
              p.copy(address.sun_path, p.size());
-             const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             const bool bound =
+                 ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
              ::close(s);
              return bound;
          },
@@ -261,7 +263,9 @@ bool InTwoProcesses(const std::function<bool(int child)>& work) {
     return ok;
 }
 
-std::string KeyOf(int child, int i) { return std::string(child == 0 ? "A" : "B") + std::to_string(i); }
+std::string KeyOf(int child, int i) {
+    return std::string(child == 0 ? "A" : "B") + std::to_string(i);
+}
 
 TEST_F(ProfileFolder, TwoProcessesCreatingTheProfileKeepBothKeys) {
     for (int round = 0; round < 200; ++round) {
@@ -288,7 +292,8 @@ TEST_F(ProfileFolder, TwoProcessesUpdatingTheProfileKeepEveryKey) {
         return true;
     }));
     for (int child = 0; child < 2; ++child)
-        for (int i = 0; i < kKeys; ++i) ASSERT_EQ(Read(KeyOf(child, i).c_str()), i + 1) << KeyOf(child, i);
+        for (int i = 0; i < kKeys; ++i)
+            ASSERT_EQ(Read(KeyOf(child, i).c_str()), i + 1) << KeyOf(child, i);
     EXPECT_EQ(platform::ReadProfileInt("GIF", "QUALITY", kFallback, path_.c_str()), 7);
     EXPECT_EQ(Names().size(), 1u);
 }
