@@ -233,6 +233,52 @@ TEST_F(ProfileFolder, LinkedProfileIsWrittenThrough) {
     EXPECT_EQ(Names().size(), 2u);
 }
 
+// As an ordinary user, whom the system's own checks bind: a profile the user
+// may write in a folder the user may not is written in place; one the user
+// may not write is left alone although the folder would take its
+// replacement. Run by root, which becomes an unprivileged user in a child.
+TEST_F(ProfileFolder, OrdinaryUserFollowsTheSystemsPermissions) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    constexpr uid_t kUser = 65534;  // the customary unprivileged user
+    const std::string open = folder_ + "/open";
+    const std::string openProfile = open + "/RUZEDA.INI";
+    ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);  // the user may read it, not write it
+    Write("[PNG]\nQUALITY=2\n", 0644);
+    ASSERT_EQ(::chown(path_.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    {
+        std::ofstream out(openProfile, std::ios::binary);
+        out << "[PNG]\nQUALITY=2\n";
+    }
+    ASSERT_EQ(::chmod(openProfile.c_str(), 0644), 0);  // root's file
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok =
+            ::setgid(kUser) == 0 && ::setuid(kUser) == 0 &&
+            platform::WriteProfileValue("PNG", "QUALITY", "1", path_.c_str()) &&
+            platform::ReadProfileInt("PNG", "QUALITY", kFallback, path_.c_str()) == 1 &&
+            platform::IsOnReadOnlyMedium(path_.c_str()) &&
+            !platform::WriteProfileValue("PNG", "QUALITY", "1", openProfile.c_str()) &&
+            !platform::IsOnReadOnlyMedium(openProfile.c_str());
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Contents(), "[PNG]\nQUALITY=1\n");
+    struct stat written {};
+    ASSERT_EQ(::stat(path_.c_str(), &written), 0);
+    EXPECT_EQ(written.st_uid, kUser);  // the same file, written in place
+    std::ifstream in(openProfile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[PNG]\nQUALITY=2\n");
+    ::unlink(openProfile.c_str());
+    ::rmdir(open.c_str());
+}
+
 // --- Two processes at once ---
 
 // Runs `work(i)` in two child processes at the same moment; true when both
