@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(HandEdited, PortableProfileEdits,
                          ::testing::ValuesIn(profile_cases::EditCases()),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A UTF-16 file takes what the module writes (ASCII); text it could not
+// carry in the file's own form fails the write and leaves the file whole.
+TEST_F(PortableProfile, Utf16FileRefusesTextItCannotCarry) {
+    const std::string before = profile_cases::Utf16(u"[PNG]\r\nQUALITY=2\r\n", true);
+    Write(before);
+    EXPECT_FALSE(platform::WriteProfileValue("PNG", "NAME", "Zo\xC3\xAB", path_.c_str()));
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(platform::ReadProfileInt("PNG", "QUALITY", 77, path_.c_str()), 2);
+}
+
 TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
     ASSERT_TRUE(platform::WriteProfileValue("PNG", "QUALITY", "0", path_.c_str()));
     ASSERT_TRUE(platform::WriteProfileValue("PNG", "INTERLACE", "1", path_.c_str()));
