@@ -21,20 +21,27 @@ extern const char kDirectorySeparator;
 // cut), 0 on failure.
 std::uint32_t ModuleFileName(char* buffer, std::uint32_t size);
 
-// True when `path` lies on a medium the profile cannot be kept beside: a
-// CD-ROM drive on Windows (the drive type of its first three characters); a
-// read-only file system elsewhere. The profile then goes by its bare name.
+// True when `path` lies where the profile cannot be kept beside it: a CD-ROM
+// drive on Windows (the drive type of its first three characters); elsewhere
+// a read-only file system, or a folder the user may not write (by the
+// system's word for the effective user, and by its mode for root too), so
+// that each user keeps a profile of their own. The profile then goes by its
+// bare name.
 bool IsOnReadOnlyMedium(const char* path);
 
-// The value of `key` in `section` of the profile at `path` as a decimal integer,
-// or `defaultValue` when the file, the section or the key is missing or the
-// value is empty. A bare file name (no directory) means the platform's default
-// place: the Windows directory on Windows, the user's home directory elsewhere.
+// The value of `key` in `section` of the profile at `path` as an integer
+// (GetPrivateProfileIntA's reading: decimal, or hexadecimal, octal or binary
+// after "0x", "0o" or "0b"), or `defaultValue` when the file, the section or
+// the key is missing or the value is empty. A bare file name (no directory)
+// means the platform's default place: the Windows directory on Windows, the
+// user's home directory elsewhere.
 std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                             const char* path);
 
 // Sets `key` in `section` of the profile at `path` to `value`, creating the
-// file, the section or the key as needed. False when it could not be written.
+// file, the section or the key as needed. True only when the file holds the
+// value afterwards; false when it could not be written (a read-only file or
+// folder, something other than a regular file in its place, no memory).
 // WritePrivateProfileStringA semantics for a value; a null key or value writes
 // nothing and gives false (deleting keys and sections is no use of the module).
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path);

@@ -30,7 +30,9 @@ void ShowSettings(platform::DialogWindow dialog) {
 
 // The quality first, then interlacing: the order in which the profile learns
 // the new choice. Whether the writes succeed is not asked: OK closes the
-// dialog either way, and the next save reads whatever the file holds.
+// dialog with 1 either way, and the next save reads whatever the file holds.
+// A host that must know whether the choice was stored opens the dialog once
+// more and reads what it shows: every opening loads the file again.
 void StoreChoice(platform::DialogWindow dialog) {
     platform::LoadModuleString(IDS_KEY_QUALITY, keyName, kProfileTextSize);
     if (platform::IsChecked(dialog, IDC_QUALITY_NORMAL)) {

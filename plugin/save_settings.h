@@ -28,7 +28,8 @@ extern char keyName[kProfileTextSize];
 
 // Puts the profile's path into profilePath: the module's directory and the
 // profile's name, or the bare name when the module lies on a CD-ROM drive (a
-// read-only medium) or when the path would not fit in profilePath.
+// read-only medium; on the portable build also a folder the user may not
+// write) or when the path would not fit in profilePath.
 void locateProfile();
 
 // Loads sectionName, runs locateProfile and reads both settings; a missing

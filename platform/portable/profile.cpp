@@ -1,34 +1,50 @@
-// The profile file on POSIX systems: the Windows profile format, read and
-// written by the module itself.
+// The profile file on POSIX systems: the Windows profile format (see
+// profile_format.cpp), read and written by the module itself.
 //
-// Where it lies: beside the module's own file, as on Windows. When that file
-// is on a read-only file system (our counterpart of the CD-ROM drive), the
-// profile goes by its bare name, and a bare name means the user's home
-// directory (from the password database: the module takes no setting from
-// the environment), the counterpart of
-// the Windows directory: a fixed place that does not change with the current
-// directory of whichever program loaded the module.
+// Where it lies: beside the module's own file, as on Windows. When the module
+// lies on a read-only file system (our counterpart of the CD-ROM drive) or in
+// a folder the user may not write, the profile goes by its bare name, and a
+// bare name means the user's home directory (from the password database: the
+// module takes no setting from the environment), the counterpart of the
+// Windows directory: a fixed place of the user's own that does not change with
+// the current directory of whichever program loaded the module.
 //
-// The format, as the Windows profile functions keep it: "[section]" lines, then
-// "key=value" lines; names match without regard to case and around blanks; the
-// first matching section and key count; lines starting with ';' are comments.
-// A write rewrites only the one line of its key (or adds one line, or a
-// section at the end of the file), so every other byte of the file stays as it
-// was; the new file replaces the old one by a rename, so that a failed write
-// never leaves half a file of the sibling modules' settings behind. Lines that
-// a write adds end as the file's lines end (CR LF or LF; LF for a new file).
+// Whatever the file system holds in the profile's place is met safely:
+// - only a regular file is a profile; a FIFO, a device, a directory, a socket
+//   or a dangling link reads as none and is never written. Files are opened
+//   without blocking (a FIFO without a writer would hold every save) and
+//   checked on the open descriptor;
+// - no real profile is larger than kMaxProfileBytes: a larger file reads as
+//   none and is left alone, so that no file can make the module read without
+//   end;
+// - a file or folder is written only when its mode grants writing and the
+//   system agrees for the effective user (MayWrite);
+// - a missing profile is created race-free: a temporary file is written in
+//   full and linked into place only if no file appeared meanwhile; if one
+//   did, the write starts again and merges into it;
+// - an existing profile is updated under an exclusive lock on its folder,
+//   so that two processes never lose each other's keys: the new text is
+//   written to a temporary file beside it, which replaces it by a rename, so
+//   that no reader ever sees half a file and a failed write never leaves
+//   half of the sibling modules' settings behind. Every other byte of the
+//   file stays as it was.
 //
 // The profile service stands in for the operating system's, so it keeps its
 // text in standard strings rather than on the module's heap, just as the
-// Windows functions use memory of their own.
+// Windows functions use memory of their own. Nothing it throws leaves it:
+// a failed allocation reads as no profile and fails a write, and the
+// descriptors and temporary files it holds are given back on the way out.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,6 +54,7 @@
 #include <vector>
 
 #include "../profile.h"
+#include "profile_format.h"
 #include "profile_path.h"
 
 namespace platform {
@@ -45,6 +62,20 @@ namespace platform {
 const char kDirectorySeparator = '/';
 
 namespace {
+
+using portable::ProfileText;
+
+// No profile of the module family comes near this; a larger file is no profile.
+constexpr std::size_t kMaxProfileBytes = std::size_t{1} << 20;
+
+// How long a write waits for another process's update in the same folder
+// (which takes milliseconds), trying every kLockPause, before it gives up.
+constexpr long kLockPatienceNanoseconds = 10L * 1000000000L;
+constexpr long kLockPauseNanoseconds = 100000;
+
+// How often a write starts again because another process created or
+// replaced the file under it.
+constexpr int kWriteAttempts = 100;
 
 // --- Where files lie ---
 
@@ -70,129 +101,98 @@ std::string ModulePath() {
     return resolved;
 }
 
-// --- Reading the format ---
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text;
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+// --- Descriptors and files ---
+
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return descriptor_; }
+    bool IsOpen() const { return descriptor_ >= 0; }
+    void Reset(int descriptor) {
+        Close();
+        descriptor_ = descriptor;
     }
-    return true;
-}
+    // Closes now; false when the close reports a failure (a write that did
+    // not reach the file).
+    bool Close() {
+        if (descriptor_ < 0) return true;
+        const int closed = ::close(descriptor_);
+        descriptor_ = -1;
+        return closed == 0;
+    }
 
-// One line of the file: its bytes without the line end, and the line end.
-struct Line {
-    std::string_view text;
-    std::string_view end;
+private:
+    int descriptor_;
 };
 
-std::vector<Line> SplitLines(std::string_view file) {
-    std::vector<Line> lines;
-    while (!file.empty()) {
-        const std::size_t newline = file.find('\n');
-        if (newline == std::string_view::npos) {
-            lines.push_back({file, {}});
-            break;
-        }
-        const std::size_t textEnd =
-            newline > 0 && file[newline - 1] == '\r' ? newline - 1 : newline;
-        lines.push_back({file.substr(0, textEnd), file.substr(textEnd, newline + 1 - textEnd)});
-        file.remove_prefix(newline + 1);
+// A temporary file that is removed unless it was taken into place.
+class TemporaryFile {
+public:
+    TemporaryFile() = default;
+    ~TemporaryFile() {
+        Close();
+        if (!path_.empty()) ::unlink(path_.c_str());
     }
-    return lines;
-}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-// The section name of a "[name]" line; false for any other line.
-bool SectionOf(std::string_view text, std::string_view* name) {
-    text = Trim(text);
-    if (text.empty() || text.front() != '[') return false;
-    text.remove_prefix(1);
-    *name = Trim(text.substr(0, text.find(']')));
-    return true;
-}
+    // Creates a new file beside `target` with `mode` (the umask applies).
+    bool Create(const std::string& target, mode_t mode) {
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string path = target + ".~" + std::to_string(::getpid()) + "-" +
+                               std::to_string(counter.fetch_add(1));
+            descriptor_ =
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+            if (descriptor_ >= 0) {
+                path_ = std::move(path);
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+    int Get() const { return descriptor_; }
+    const std::string& Path() const { return path_; }
+    bool Close() {
+        if (descriptor_ < 0) return true;
+        const int closed = ::close(descriptor_);
+        descriptor_ = -1;
+        return closed == 0;
+    }
+    // The file has taken its place: it stays.
+    void Keep() { path_.clear(); }
 
-// The key and the value of a "key=value" line; false for comments and lines
-// without '='.
-bool EntryOf(std::string_view text, std::string_view* key, std::string_view* value) {
-    const std::string_view trimmed = Trim(text);
-    if (trimmed.empty() || trimmed.front() == ';') return false;
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) return false;
-    *key = Trim(text.substr(0, equals));
-    *value = Trim(text.substr(equals + 1));
-    return true;
-}
-
-// Where a section and a key lie among the lines of a file.
-struct Place {
-    std::size_t section = SIZE_MAX;   // its "[name]" line
-    std::size_t lastLine = SIZE_MAX;  // its last entry, else its "[name]" line
-    std::size_t key = SIZE_MAX;       // the key's line
+private:
+    std::string path_;
+    int descriptor_ = -1;
 };
 
-Place Find(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
-    Place place;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view name, entryKey, value;
-        if (SectionOf(lines[i].text, &name)) {
-            if (place.section != SIZE_MAX) break;  // the first matching section counts
-            if (SameName(name, section)) place.section = place.lastLine = i;
-            continue;
-        }
-        if (place.section == SIZE_MAX || !EntryOf(lines[i].text, &entryKey, &value)) continue;
-        // A new key goes after the last entry, not after the blank lines or
-        // comments that may head the next section.
-        place.lastLine = i;
-        if (place.key == SIZE_MAX && SameName(entryKey, key)) place.key = i;
-    }
-    return place;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* contents) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    char buffer[4096];
-    bool ok = true;
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
-        contents->append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(descriptor);
-    return ok;
+// Whether the effective user may write `path`, whose status is `status`
+// (and, with `extra`, also search it). The system answers for the effective
+// ids (faccessat, not access(), which asks for the real ones of a set-user-ID
+// program), and knows read-only mounts and access lists; but it lets root
+// write anything, so the mode must also grant writing to someone: a file or
+// folder without any write bit is marked read-only and is left alone for
+// every user, root included, as Windows leaves a read-only file alone.
+bool MayWrite(const std::string& path, const struct stat& status, int extra = 0) {
+    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | extra, AT_EACCESS) == 0;
 }
-
-// A value as the Windows profile functions read numbers: blanks, a sign, then
-// decimal digits up to the first other character, kept in 32 bits.
-std::int32_t ParseDecimal(std::string_view value) {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-        value = Trim(value.substr(1, value.size() - 2));
-    bool negative = false;
-    if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
-        negative = value.front() == '-';
-        value.remove_prefix(1);
-    }
-    std::uint32_t number = 0;
-    for (const char c : value) {
-        if (c < '0' || c > '9') break;
-        number = number * 10u + static_cast<std::uint32_t>(c - '0');
-    }
-    return static_cast<std::int32_t>(negative ? 0u - number : number);
-}
-
-// --- Writing ---
 
 bool WriteAll(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -204,72 +204,199 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-bool WriteInPlace(const std::string& path, int flags, std::string_view contents) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
-    if (descriptor < 0) return false;
-    const bool written = WriteAll(descriptor, contents);
-    return ::close(descriptor) == 0 && written;
+enum class FileState { Missing, Regular, Unusable };
+
+// What lies at `path`: nothing, a regular file, or something else (which
+// includes what cannot be looked at).
+FileState StateOf(const std::string& path, struct stat* status) {
+    for (int look = 0; look < 2; ++look) {
+        if (::stat(path.c_str(), status) == 0)
+            return S_ISREG(status->st_mode) ? FileState::Regular : FileState::Unusable;
+        if (errno != ENOENT) return FileState::Unusable;
+        // Nothing to follow: either nothing is there, or a symbolic link that
+        // points nowhere, which is something (a file created in its place
+        // would not be where the link points). Anything else appeared since
+        // the first look, by another writer: look again.
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0)
+            return errno == ENOENT ? FileState::Missing : FileState::Unusable;
+        if (S_ISLNK(link.st_mode)) return FileState::Unusable;
+    }
+    return FileState::Unusable;
 }
 
-// Replaces the file at `path` with `contents`: a new file is written in place;
-// an existing one by way of a temporary file beside it that takes its place by
-// a rename, keeping the old file's permissions, or in place when its directory
-// takes no new files.
-bool ReplaceFile(const std::string& path, std::string_view contents) {
-    char resolved[PATH_MAX];
-    struct stat status {};
-    if (::realpath(path.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0)
-        return WriteInPlace(path, O_CREAT | O_EXCL, contents);
-    // A file the user may not write stays as it is, as the Windows profile
-    // service leaves a read-only one; the rename below would replace it.
-    if (::access(resolved, W_OK) != 0) return false;
-    std::string temporary = std::string(resolved) + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0) return WriteInPlace(resolved, O_TRUNC, contents);
-    const bool written = ::fchmod(descriptor, status.st_mode & 07777) == 0 &&
-                         WriteAll(descriptor, contents) && ::fsync(descriptor) == 0;
-    const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), resolved) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+// Opens a regular file for reading without blocking; the descriptor is
+// checked, since the path may name something else by now.
+bool OpenRegular(const std::string& path, Descriptor* file, struct stat* status) {
+    file->Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return file->IsOpen() && ::fstat(file->Get(), status) == 0 && S_ISREG(status->st_mode);
+}
+
+// The whole file from its start; false when it cannot be read or is larger
+// than a profile can be.
+bool ReadBounded(int descriptor, std::string* contents) {
+    contents->clear();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (contents->size() + static_cast<std::size_t>(got) > kMaxProfileBytes) return false;
+        contents->append(buffer, static_cast<std::size_t>(got));
     }
+}
+
+// The profile's text; false when there is none (missing, unusable, too
+// large, unreadable).
+bool ReadProfile(const std::string& path, ProfileText* text) {
+    struct stat status {};
+    if (StateOf(path, &status) != FileState::Regular) return false;
+    Descriptor file;
+    std::string contents;
+    if (!OpenRegular(path, &file, &status) || !ReadBounded(file.Get(), &contents)) return false;
+    *text = portable::DecodeProfile(contents);
     return true;
 }
 
-std::string_view LineEndOf(const std::vector<Line>& lines) {
-    for (const Line& line : lines)
-        if (!line.end.empty()) return line.end;
-    return "\n";
+// --- Writing ---
+
+enum class Outcome { Stored, Failed, Again };
+
+// What a write puts in place of `before` (empty for a new file); false when
+// the file's encoding cannot carry the new entry.
+bool Edited(const ProfileText& before, const char* section, const char* key, const char* value,
+            std::string* file) {
+    ProfileText after = before;
+    after.text = portable::WithProfileEntry(before.text, section, key, value);
+    return portable::EncodeProfile(after, file);
 }
 
-std::string WithEntry(std::string_view file, std::string_view section, std::string_view key,
-                      std::string_view value) {
-    const std::vector<Line> lines = SplitLines(file);
-    const std::string_view end = LineEndOf(lines);
-    const Place place = Find(lines, section, key);
-    const std::string entry = std::string(key) + "=" + std::string(value);
+// Hard links are how a new file appears only where none is; a file system
+// without them gets the file created in place, which is just as exclusive
+// but may be seen half written.
+bool LinksUnsupported(int error) { return error == EPERM || error == ENOTSUP || error == ENOSYS; }
 
-    std::string result;
-    result.reserve(file.size() + entry.size() + section.size() + 8);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == place.key) {
-            // Only the value changes: the key keeps its spelling and spacing.
-            const std::string_view text = lines[i].text;
-            result.append(text.substr(0, text.find('=') + 1)).append(value).append(lines[i].end);
-            continue;
-        }
-        result.append(lines[i].text).append(lines[i].end);
-        if (i == place.lastLine && place.key == SIZE_MAX) {
-            if (lines[i].end.empty()) result.append(end);
-            result.append(entry).append(end);
-        }
+Outcome CreateExclusively(const std::string& path, std::string_view contents) {
+    const Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) return errno == EEXIST ? Outcome::Again : Outcome::Failed;
+    if (WriteAll(file.Get(), contents)) return Outcome::Stored;
+    ::unlink(path.c_str());
+    return Outcome::Failed;
+}
+
+Outcome Create(const std::string& path, const char* section, const char* key, const char* value) {
+    // Root could create files in any folder; one marked read-only gets none.
+    if (!portable::MayWriteFolder(DirectoryOf(path))) return Outcome::Failed;
+    std::string contents;
+    if (!Edited(ProfileText{}, section, key, value, &contents)) return Outcome::Failed;
+    TemporaryFile temporary;
+    if (!temporary.Create(path, 0666)) return Outcome::Failed;
+    if (!WriteAll(temporary.Get(), contents) || ::fsync(temporary.Get()) != 0 || !temporary.Close())
+        return Outcome::Failed;
+    if (::link(temporary.Path().c_str(), path.c_str()) == 0) return Outcome::Stored;
+    if (errno == EEXIST) return Outcome::Again;  // merge into the file that appeared
+    if (LinksUnsupported(errno)) return CreateExclusively(path, contents);
+    return Outcome::Failed;
+}
+
+long NanosecondsNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000L + now.tv_nsec;
+}
+
+// Holds the folder's lock, which every writer of a profile in it takes
+// before it reads the file and keeps until the new file is in place. The
+// folder, not the file: the file is replaced by every write, and a lock on
+// the replaced file would guard nothing. The lock is tried, not waited for,
+// so that a process that keeps it for ever cannot hold the save with it.
+// A folder we may not open, or a file system without such locks, is written
+// without one: the rename still keeps every reader's view whole.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder)
+        : folder_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    // False only when another process kept the lock past our patience.
+    bool Acquire() {
+        if (!folder_.IsOpen()) return true;
+        const timespec pause{0, kLockPauseNanoseconds};
+        const long deadline = NanosecondsNow() + kLockPatienceNanoseconds;
+        do {
+            if (::flock(folder_.Get(), LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno != EWOULDBLOCK && errno != EINTR) return true;
+            ::nanosleep(&pause, nullptr);
+        } while (NanosecondsNow() < deadline);
+        return false;
     }
-    if (place.section == SIZE_MAX) {
-        if (!result.empty() && result.back() != '\n') result.append(end);
-        result.append("[").append(section).append("]").append(end);
-        result.append(entry).append(end);
+
+private:
+    Descriptor folder_;  // closing it lets the lock go
+};
+
+// Writes `contents` over the locked file in place: for a folder that takes
+// no new files but holds a profile the user may write.
+bool OverwriteInPlace(const std::string& path, const struct stat& locked,
+                      std::string_view contents) {
+    const Descriptor file(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    return file.IsOpen() && ::fstat(file.Get(), &status) == 0 && SameFile(status, locked) &&
+           ::ftruncate(file.Get(), 0) == 0 && WriteAll(file.Get(), contents) &&
+           ::fsync(file.Get()) == 0;
+}
+
+// Gives root's new file the owner of the file it replaces, which would
+// otherwise pass to root. False where the file system has no owners to give
+// (and keeps its one owner anyway): the write goes on.
+bool KeepOwner(int descriptor, const struct stat& old) {
+    return ::geteuid() != 0 || ::fchown(descriptor, old.st_uid, old.st_gid) == 0;
+}
+
+// Replaces the locked file at `path` with `contents` by way of a temporary
+// file beside it with the old file's permissions and, where we may, owner.
+bool Replace(const std::string& path, const struct stat& locked, std::string_view contents) {
+    TemporaryFile temporary;
+    if (!temporary.Create(path, 0600)) return OverwriteInPlace(path, locked, contents);
+    KeepOwner(temporary.Get(), locked);
+    if (::fchmod(temporary.Get(), locked.st_mode & 07777) != 0 ||
+        !WriteAll(temporary.Get(), contents) || ::fsync(temporary.Get()) != 0 ||
+        !temporary.Close() || ::rename(temporary.Path().c_str(), path.c_str()) != 0)
+        return false;
+    temporary.Keep();
+    return true;
+}
+
+Outcome Update(const std::string& path, const char* section, const char* key, const char* value) {
+    // The file itself, not a symbolic link to it: the rename must replace
+    // the file and keep the link.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return errno == ENOENT ? Outcome::Again : Outcome::Failed;
+    const std::string target = resolved;
+    FolderLock lock(DirectoryOf(target));
+    if (!lock.Acquire()) return Outcome::Failed;
+    Descriptor file;
+    struct stat status {};
+    if (!OpenRegular(target, &file, &status)) return Outcome::Failed;
+    if (!MayWrite(target, status)) return Outcome::Failed;
+    std::string before, after;
+    if (!ReadBounded(file.Get(), &before)) return Outcome::Failed;
+    if (!Edited(portable::DecodeProfile(before), section, key, value, &after))
+        return Outcome::Failed;
+    if (after == before) return Outcome::Stored;
+    return Replace(target, status, after) ? Outcome::Stored : Outcome::Failed;
+}
+
+bool StoreValue(const std::string& path, const char* section, const char* key, const char* value) {
+    for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+        struct stat status {};
+        const FileState state = StateOf(path, &status);
+        if (state == FileState::Unusable) return false;
+        const Outcome outcome = state == FileState::Missing ? Create(path, section, key, value)
+                                                            : Update(path, section, key, value);
+        if (outcome != Outcome::Again) return outcome == Outcome::Stored;
     }
-    return result;
+    return false;
 }
 
 }  // namespace
@@ -287,42 +414,60 @@ std::string ResolveProfilePath(const char* path) {
     return HomeDirectory() + "/" + path;
 }
 
+bool MayWriteFolder(const std::string& folder) {
+    struct stat status {};
+    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           MayWrite(folder, status, X_OK);
+}
+
 }  // namespace portable
 
 std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) {
     if (buffer == nullptr || size == 0) return 0;
-    const std::string path = ModulePath();
-    const std::size_t copied = path.size() < size ? path.size() : size - 1;
-    std::memcpy(buffer, path.data(), copied);
-    buffer[copied] = '\0';
-    return static_cast<std::uint32_t>(path.size() < size ? path.size() : size);
+    buffer[0] = '\0';
+    try {
+        const std::string path = ModulePath();
+        const std::size_t copied = path.size() < size ? path.size() : size - 1;
+        std::memcpy(buffer, path.data(), copied);
+        buffer[copied] = '\0';
+        return static_cast<std::uint32_t>(path.size() < size ? path.size() : size);
+    } catch (...) {
+        return 0;
+    }
 }
 
 bool IsOnReadOnlyMedium(const char* path) {
     struct statvfs status {};
-    return ::statvfs(path, &status) == 0 && (status.f_flag & ST_RDONLY) != 0;
+    if (::statvfs(path, &status) == 0 && (status.f_flag & ST_RDONLY) != 0) return true;
+    try {
+        return !portable::MayWriteFolder(DirectoryOf(path));
+    } catch (...) {
+        return true;
+    }
 }
 
 std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                             const char* path) {
     if (section == nullptr || key == nullptr || path == nullptr) return defaultValue;
-    std::string file;
-    if (!ReadWholeFile(portable::ResolveProfilePath(path), &file)) return defaultValue;
-    const std::vector<Line> lines = SplitLines(file);
-    const Place place = Find(lines, section, key);
-    if (place.key == SIZE_MAX) return defaultValue;
-    std::string_view entryKey, value;
-    EntryOf(lines[place.key].text, &entryKey, &value);
-    if (value.empty()) return defaultValue;
-    return ParseDecimal(value);
+    try {
+        ProfileText text;
+        std::string_view value;
+        if (!ReadProfile(portable::ResolveProfilePath(path), &text) ||
+            !portable::FindProfileValue(text.text, section, key, &value))
+            return defaultValue;
+        return portable::ProfileNumber(value, defaultValue);
+    } catch (...) {
+        return defaultValue;
+    }
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path) {
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
-    const std::string resolved = portable::ResolveProfilePath(path);
-    std::string file;
-    if (!ReadWholeFile(resolved, &file) && errno != ENOENT) return false;
-    return ReplaceFile(resolved, WithEntry(file, section, key, value));
+    try {
+        return StoreValue(portable::ResolveProfilePath(path), section, key, value);
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The portable profile writer: byte for byte, every line but the one written
 // stays as it was, and the lines it adds end as the file's lines end.
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,10 @@
 #include <string>
 
 #include "platform/portable/profile_path.h"
+#include "profile_cases.h"
 #include "platform/profile.h"
+#include "plugin/save_settings.h"
+#include "save_test_platform.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -40,6 +44,8 @@ struct WriteCase {
     const char *section, *key, *value;
     std::string after;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kShared =
     "; settings of the format modules\r\n"
@@ -102,6 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "[GIF]\nList=" + std::string(70000, 'x') + "\n[PNG]\nQUALITY=2"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The hand-edited files whose results both builds read alike
+// (profile_parity_test.cpp): the portable build makes exactly those results.
+class PortableProfileEdits : public PortableProfile,
+                             public ::testing::WithParamInterface<profile_cases::EditCase> {};
+
+TEST_P(PortableProfileEdits, GiveTheResultBothBuildsRead) {
+    Write(GetParam().before);
+    ASSERT_TRUE(platform::WriteProfileValue("PNG", GetParam().key, GetParam().value, path_.c_str()));
+    EXPECT_EQ(Contents(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandEdited, PortableProfileEdits,
+                         ::testing::ValuesIn(profile_cases::EditCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A UTF-16 file takes what the module writes (ASCII); text it could not
+// carry in the file's own form fails the write and leaves the file whole.
+TEST_F(PortableProfile, Utf16FileRefusesTextItCannotCarry) {
+    const std::string before = profile_cases::Utf16(u"[PNG]\r\nQUALITY=2\r\n", true);
+    Write(before);
+    EXPECT_FALSE(platform::WriteProfileValue("PNG", "NAME", "Zo\xC3\xAB", path_.c_str()));
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(platform::ReadProfileInt("PNG", "QUALITY", 77, path_.c_str()), 2);
+}
+
 TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
     ASSERT_TRUE(platform::WriteProfileValue("PNG", "QUALITY", "0", path_.c_str()));
     ASSERT_TRUE(platform::WriteProfileValue("PNG", "INTERLACE", "1", path_.c_str()));
@@ -120,6 +151,24 @@ TEST(PortableProfilePath, BareNameLivesInTheHomeDirectory) {
               std::string(entry->pw_dir) + "/RUZEDA.INI");
     EXPECT_EQ(platform::portable::ResolveProfilePath("/opt/app/RUZEDA.INI"), "/opt/app/RUZEDA.INI");
     EXPECT_EQ(platform::portable::ResolveProfilePath("sub/RUZEDA.INI"), "sub/RUZEDA.INI");
+}
+
+// A module folder the user may not write is a read-only medium: the profile
+// goes by its bare name, to the user's home, also for root, whom the system
+// lets write anything. The folder is the test program's own (the module's
+// code is linked into it), made read-only only while locateProfile looks.
+TEST(PortableProfileLocation, FolderWithoutWriteBitsSendsTheProfileHome) {
+    const std::string folder = save_platform::ProgramDirectory();
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    locateProfile();
+    EXPECT_EQ(std::string(profilePath), folder + "RUZEDA.INI");
+    ASSERT_EQ(::chmod(folder.c_str(), status.st_mode & 07555), 0);
+    locateProfile();
+    ::chmod(folder.c_str(), status.st_mode & 07777);
+    EXPECT_STREQ(profilePath, "RUZEDA.INI");
+    locateProfile();
+    EXPECT_EQ(std::string(profilePath), folder + "RUZEDA.INI");
 }
 
 TEST_F(PortableProfile, ModuleFileNameIsCutToTheBuffer) {
