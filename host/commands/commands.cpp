@@ -66,7 +66,8 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         if (!IsStandardStream(output) && !EndsWithExtension(output, extension))
             return UsageError(command, "'" + output + "' does not end in " + extension +
                                            ", so it may be an input; nothing converted: name "
-                                           "the output *" + extension + ", or give -o DIR");
+                                           "the output *" +
+                                           extension + ", or give -o DIR");
         if (!IsStandardStream(input) && !IsStandardStream(output) && SameFile(input, output))
             return UsageError(command, "'" + input + "' and '" + output +
                                            "' are the same file; nothing converted");
@@ -86,8 +87,8 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         const std::string output = directory + "/" + Stem(file) + extension;
         for (const std::string& other : files)
             if (SameFile(output, other))
-                return UsageError(command, "'" + output + "' would overwrite the input '" +
-                                               other + "'; nothing converted");
+                return UsageError(command, "'" + output + "' would overwrite the input '" + other +
+                                               "'; nothing converted");
         jobs.push_back({file, output});
     }
     return 0;
@@ -98,17 +99,17 @@ using Conversion = bool (*)(const ModuleApi&, const Job&, std::string& note, std
 
 // Runs `convert` over the jobs; one failing file does not stop the others.
 // A batch ends with a count of both.
-int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs,
-            bool batch, const ParsedArguments& parsed, Conversion convert) {
+int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs, bool batch,
+            const ParsedArguments& parsed, Conversion convert) {
     std::set<std::string> written;
     std::size_t converted = 0, failed = 0;
     for (const Job& job : jobs) {
         std::string error, note;
-        const bool ok = written.insert(job.output).second
-                            ? convert(api, job, note, error, parsed)
-                            : (error = "not converted: " + job.output +
-                                       " was written from another input",
-                               false);
+        const bool ok =
+            written.insert(job.output).second
+                ? convert(api, job, note, error, parsed)
+                : (error = "not converted: " + job.output + " was written from another input",
+                   false);
         if (!note.empty()) Complain(job.input + ": " + note);
         if (!ok) {
             Complain(job.input + ": " + error);
@@ -138,7 +139,8 @@ bool EncodeJob(const ModuleApi& api, const Job& job, std::string&, std::string& 
 
 int Decode(Session& session, const Arguments& arguments) {
     ParsedArguments parsed;
-    const std::vector<OptionSpec> accepted = {{"--output", "-o", true}, {"--partial", nullptr, false}};
+    const std::vector<OptionSpec> accepted = {{"--output", "-o", true},
+                                              {"--partial", nullptr, false}};
     if (const int status = ParseArguments("decode", accepted, arguments, session, parsed))
         return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("decode")->help), kSucceeded;
@@ -276,7 +278,8 @@ int Options(Session& session, const Arguments& arguments) {
     ShownOptions chosen;
     chosen.quality = script.quality;
     chosen.interlace = script.interlace;
-    const int32_t end = scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api, chosen);
+    const int32_t end =
+        scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api, chosen);
     if (end != 1 && end != 2) {
         Complain("the module's options dialog could not be shown (end code " + std::to_string(end) +
                  ")");

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "platform/host_platform.h"
-#include "png_check/png_check.h"
 #include "commands/progress_bar.h"
 #include "files/safe_output.h"
 #include "files/temporaries.h"
+#include "platform/host_platform.h"
+#include "png_check/png_check.h"
 
 namespace host {
 

@@ -8,11 +8,16 @@ namespace {
 
 const char* KindName(FileKind kind) {
     switch (kind) {
-        case FileKind::Directory: return "a directory";
-        case FileKind::Fifo: return "a FIFO";
-        case FileKind::Device: return "a device";
-        case FileKind::Socket: return "a socket";
-        default: return "not a regular file";
+        case FileKind::Directory:
+            return "a directory";
+        case FileKind::Fifo:
+            return "a FIFO";
+        case FileKind::Device:
+            return "a device";
+        case FileKind::Socket:
+            return "a socket";
+        default:
+            return "not a regular file";
     }
 }
 
@@ -74,12 +79,10 @@ bool SafeOutput::Commit(std::string& error) {
         return false;
     }
     std::string reason;
-    const bool renames =
-        !IsStandardStream(target_) &&
-        (facts_.kind == FileKind::Missing || (facts_.links == 1 && facts_.ownedAsNew));
-    const bool ready = FlushFile(file_, reason) &&
-                       (facts_.kind == FileKind::Missing || !renames ||
-                        MatchPermissions(file_, facts_, reason));
+    const bool renames = !IsStandardStream(target_) && (facts_.kind == FileKind::Missing ||
+                                                        (facts_.links == 1 && facts_.ownedAsNew));
+    const bool ready = FlushFile(file_, reason) && (facts_.kind == FileKind::Missing || !renames ||
+                                                    MatchPermissions(file_, facts_, reason));
     if (!ready) {
         error = "cannot write " + target_ + ": " + reason;
         Discard();
@@ -112,8 +115,9 @@ bool SafeOutput::PutInPlace(std::string& error) {
     }
     RemoveFile(temporary_);
     ForgetTemporary(slot_);
-    if (!done) error = "cannot write " + (IsStandardStream(target_) ? "standard output" : target_) +
-                       ": " + reason;
+    if (!done)
+        error = "cannot write " + (IsStandardStream(target_) ? "standard output" : target_) + ": " +
+                reason;
     return done;
 }
 

@@ -98,8 +98,8 @@ bool PrivateModule::Keep(const std::string& path, bool directory) {
     return true;
 }
 
-bool PrivateModule::Load(const std::string& modulePath, int quality, int interlace,
-                         ModuleApi& api, std::string& error) {
+bool PrivateModule::Load(const std::string& modulePath, int quality, int interlace, ModuleApi& api,
+                         std::string& error) {
     // The stored options and the module's own file, as the module sees them.
     ModuleApi original;
     if (!LoadModule(modulePath, original, error)) return false;
@@ -121,11 +121,10 @@ bool PrivateModule::Load(const std::string& modulePath, int quality, int interla
     const std::string copy = folder + "/" + BaseName(moduleFile);
     profile_ = folder + "/RUZEDA.INI";
     const std::string text = ProfileText(quality >= 0 ? quality : stored.quality,
-                                          interlace >= 0 ? interlace : stored.interlace);
-    const bool copied = Keep(copy, false) && WriteNewFile(copy, module, reason) &&
-                        Keep(profile_, false) &&
-                        WriteNewFile(profile_, std::vector<std::uint8_t>(text.begin(), text.end()),
-                                     reason);
+                                         interlace >= 0 ? interlace : stored.interlace);
+    const bool copied =
+        Keep(copy, false) && WriteNewFile(copy, module, reason) && Keep(profile_, false) &&
+        WriteNewFile(profile_, std::vector<std::uint8_t>(text.begin(), text.end()), reason);
     if (!copied) {
         error = "cannot prepare the module for this run in " + folder + ": " + reason;
         return false;

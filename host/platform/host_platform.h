@@ -56,9 +56,9 @@ struct FileFacts {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint32_t links = 1;
-    std::uint32_t mode = 0;   // the permission bits (POSIX)
-    bool readOnly = false;    // no write permission bit, or the read-only attribute
-    bool ownedAsNew = true;   // owner and group are those a new file of ours gets
+    std::uint32_t mode = 0;  // the permission bits (POSIX)
+    bool readOnly = false;   // no write permission bit, or the read-only attribute
+    bool ownedAsNew = true;  // owner and group are those a new file of ours gets
 };
 
 // False when the path cannot be looked at (other than by not existing).

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_platform.h"
 #include "module/portable_services.h"
+#include "platform/host_platform.h"
 
 namespace host {
 
@@ -166,8 +166,8 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) 
     facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
     // The write bits, not access(): even root must not replace a file that
     // its owner made read-only.
-    facts.readOnly = (status.st_mode & 0222) == 0 ||
-                     (::access(path.c_str(), W_OK) != 0 && errno != EROFS);
+    facts.readOnly =
+        (status.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno != EROFS);
     facts.ownedAsNew = status.st_uid == ::geteuid() && status.st_gid == ::getegid();
     if (facts.symbolicLink) {
         char resolved[PATH_MAX];
@@ -181,7 +181,8 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) 
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

@@ -73,8 +73,7 @@ bool OpenForReading(const std::string& path, RvFile& file, std::string& error) {
 bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
     // Shared for deletion: the interrupt handler removes it while it is open.
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         error = code == ERROR_FILE_NOT_FOUND ? "no such directory" : Reason(code);
@@ -130,8 +129,9 @@ bool StandardErrorIsTerminal() {
 namespace {
 
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-    HANDLE handle = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const BOOL got = GetFileInformationByHandle(handle, &information);
     CloseHandle(handle);
@@ -150,8 +150,8 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) 
         error = Reason(code);
         return false;
     }
-    facts.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
-                                                              : FileKind::Regular;
+    facts.kind =
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory : FileKind::Regular;
     if (path.rfind("\\\\.\\", 0) == 0) facts.kind = FileKind::Device;  // \\.\NAME
     facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     BY_HANDLE_FILE_INFORMATION information{};

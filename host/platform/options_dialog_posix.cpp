@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/options_dialog.h"
 #include "module/portable_services.h"
+#include "platform/options_dialog.h"
 
 namespace host {
 

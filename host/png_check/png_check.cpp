@@ -68,10 +68,14 @@ bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(typ
 
 int Channels(std::uint8_t colourType) {
     switch (colourType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -83,8 +87,8 @@ struct RowRun {
 };
 
 std::vector<RowRun> RowLayout(const Report& header) {
-    const std::uint64_t bits = std::uint64_t{static_cast<unsigned>(Channels(header.colourType))} *
-                               header.bitDepth;
+    const std::uint64_t bits =
+        std::uint64_t{static_cast<unsigned>(Channels(header.colourType))} * header.bitDepth;
     const auto rowBytes = [bits](std::uint64_t pixels) { return 1 + (pixels * bits + 7) / 8; };
     if (header.interlace == 0) return {{header.height, rowBytes(header.width)}};
     // The seven passes of the interlaced layout: first column and row, steps.
@@ -237,12 +241,18 @@ bool HeaderIsUsable(const Report& result) {
 
 std::string ColourTypeName(std::uint8_t colourType) {
     switch (colourType) {
-        case 0: return "grey";
-        case 2: return "RGB";
-        case 3: return "palette";
-        case 4: return "grey and alpha";
-        case 6: return "RGB and alpha";
-        default: return "colour type " + std::to_string(colourType);
+        case 0:
+            return "grey";
+        case 2:
+            return "RGB";
+        case 3:
+            return "palette";
+        case 4:
+            return "grey and alpha";
+        case 6:
+            return "RGB and alpha";
+        default:
+            return "colour type " + std::to_string(colourType);
     }
 }
 
