@@ -231,10 +231,27 @@ void ReadHeader(const std::uint8_t* body, Report& result) {
     result.interlace = body[12];
 }
 
+// The combinations of colour type and bit depth that a PNG may have.
+bool DepthFitsColourType(std::uint8_t colourType, std::uint8_t bitDepth) {
+    const bool lowDepth = bitDepth == 1 || bitDepth == 2 || bitDepth == 4;
+    switch (colourType) {
+        case 0:
+            return lowDepth || bitDepth == 8 || bitDepth == 16;
+        case 3:
+            return lowDepth || bitDepth == 8;
+        case 2:
+        case 4:
+        case 6:
+            return bitDepth == 8 || bitDepth == 16;
+        default:
+            return false;
+    }
+}
+
 bool HeaderIsUsable(const Report& result) {
     return result.width != 0 && result.height != 0 && result.width <= 0x7FFFFFFFu &&
-           result.height <= 0x7FFFFFFFu && result.interlace <= 1 && result.bitDepth != 0 &&
-           result.bitDepth <= 16;
+           result.height <= 0x7FFFFFFFu && result.interlace <= 1 &&
+           DepthFitsColourType(result.colourType, result.bitDepth);
 }
 
 }  // namespace
@@ -328,7 +345,13 @@ Report Check(const std::uint8_t* data, std::size_t size) {
         return result;
     }
     if (!HeaderIsUsable(result)) {
-        Note(result, Verdict::Corrupted, "corrupted PNG file: its IHDR chunk is not valid", false);
+        Note(result, Verdict::Corrupted,
+             "corrupted PNG file: its IHDR chunk is not valid (" + std::to_string(result.width) +
+                 " x " + std::to_string(result.height) + " pixels, colour type " +
+                 std::to_string(result.colourType) + ", bit depth " +
+                 std::to_string(result.bitDepth) + ", interlace method " +
+                 std::to_string(result.interlace) + ")",
+             false);
         return result;
     }
     CheckImageData(imageData, result);
