@@ -282,6 +282,11 @@ sigset_t InterruptSet() {
 void OnInterrupt(void (*cleanup)()) {
     interruptCleanup = cleanup;
     for (int signal : kInterrupts) {
+        // A signal ignored by whoever started us (nohup, a background job)
+        // stays ignored.
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
