@@ -118,8 +118,9 @@ bool PrivateModule::Load(const std::string& modulePath, int quality, int interla
         return false;
     }
     Keep(folder, true);
-    const std::string copy = folder + "/" + BaseName(moduleFile);
-    profile_ = folder + "/RUZEDA.INI";
+    const std::string separator = folder.find('\\') != std::string::npos ? "\\" : "/";
+    const std::string copy = folder + separator + BaseName(moduleFile);
+    profile_ = folder + separator + "RUZEDA.INI";
     const std::string text = ProfileText(quality >= 0 ? quality : stored.quality,
                                          interlace >= 0 ? interlace : stored.interlace);
     const bool copied =

@@ -374,7 +374,8 @@ row() {
     [ -z "$problem" ] || problems+=("$problem")
   done
   local stray
-  stray=$(find . -name '.reviru-*' -not -path './bin/*'; ls -A tmp)
+  # Wine keeps its own server files in TMPDIR; reviru.exe uses the Windows one.
+  stray=$(find . -name '.reviru-*' -not -path './bin/*'; windows || ls -A tmp)
   [ -z "$stray" ] || problems+=("temporary files left: $stray")
   local shown="reviru $*" said=${err:-(nothing)}
   shown=${shown//$data\//}
@@ -412,13 +413,13 @@ outputs() {
   local long
   long=$(printf 'n%.0s' {1..251})
   row "a name of 255 bytes" 0 "" "bmp:$long.bmp" -- decode a.png "$long.bmp"
-  cp x.bmp own.bmp && chmod 600 own.bmp
-  row "an output of ours keeps its mode" 0 "" "mode:own.bmp:600 bmp:own.bmp" -- decode b.png own.bmp
 
   if windows; then
-    echo "outputs: FIFOs, devices and links are POSIX file kinds; not run under Wine"
+    echo "outputs: FIFOs, devices, links and mode bits are POSIX; not run under Wine"
     return
   fi
+  cp x.bmp own.bmp && chmod 600 own.bmp
+  row "an output of ours keeps its mode" 0 "" "mode:own.bmp:600 bmp:own.bmp" -- decode b.png own.bmp
   mkfifo fifo.bmp
   cp x.bmp target.bmp && ln -s target.bmp link.bmp
   ln -s missing.bmp dangling.bmp
