@@ -39,6 +39,7 @@ public:
         if (!IsStandardStream(path)) return ReadWholeFile(path, bytes, error);
         if (!ReadStandardInput(bytes, error)) return false;
         RvFile copy{};
+        InterruptsHeld held;  // no interrupt between creating the file and remembering it
         if (!CreateTemporaryFile(TemporaryDirectory(), copy_, copy, error)) {
             copy_.clear();
             error = "cannot keep standard input in a temporary file: " + error;

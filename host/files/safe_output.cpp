@@ -63,6 +63,7 @@ bool SafeOutput::Open(const std::string& target, std::string& error) {
         directory = DirectoryOf(facts_.resolved);
     }
     std::string reason;
+    InterruptsHeld held;  // no interrupt between creating the file and remembering it
     if (!CreateTemporaryFile(directory, temporary_, file_, reason)) {
         error = "cannot write in directory " + directory + ": " + reason;
         return false;

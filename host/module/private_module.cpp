@@ -113,6 +113,7 @@ bool PrivateModule::Load(const std::string& modulePath, int quality, int interla
         error = "cannot read the module " + moduleFile + ": " + reason;
         return false;
     }
+    InterruptsHeld held;  // the folder and its files are remembered as they are made
     if (!CreatePrivateDirectory(folder, reason)) {
         error = "cannot make a private folder in " + TemporaryDirectory() + ": " + reason;
         return false;
