@@ -34,15 +34,18 @@ bool EndsWithExtension(const std::string& path, const std::string& extension) {
     return before != '/' && before != '\\';
 }
 
-bool LoadSessionModule(const Session& session, ModuleApi& api) {
-    std::string error;
-    if (LoadModule(session.modulePath, api, error)) return true;
-    Complain(error);
-    return false;
-}
-
 void Say(const Session& session, const std::string& message) {
     if (session.verbosity >= 2) Complain(message);
+}
+
+bool LoadSessionModule(const Session& session, ModuleApi& api) {
+    std::string error;
+    if (!LoadModule(session.modulePath, api, error)) {
+        Complain(error);
+        return false;
+    }
+    Say(session, "module " + LoadedModulePath(api) + ", profile " + StoredProfilePath(api));
+    return true;
 }
 
 struct Job {

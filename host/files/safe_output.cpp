@@ -37,6 +37,7 @@ std::string RefusalToReplace(const std::string& target, FileFacts& facts) {
             return {};
         case FileKind::Regular:
             if (facts.readOnly) return "cannot write " + target + ": the file is read-only";
+            if (!facts.writable) return "cannot write " + target + ": permission denied";
             return {};
         case FileKind::DanglingLink:
             return "cannot write " + target + ": a symbolic link to a file that does not exist";

@@ -58,6 +58,7 @@ struct FileFacts {
     std::uint32_t links = 1;
     std::uint32_t mode = 0;  // the permission bits (POSIX)
     bool readOnly = false;   // no write permission bit, or the read-only attribute
+    bool writable = true;    // the user may write it (the system's own answer)
     bool ownedAsNew = true;  // owner and group are those a new file of ours gets
 };
 

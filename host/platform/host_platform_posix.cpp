@@ -166,8 +166,8 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) 
     facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
     // The write bits, not access(): even root must not replace a file that
     // its owner made read-only.
-    facts.readOnly =
-        (status.st_mode & 0222) == 0 || (::access(path.c_str(), W_OK) != 0 && errno != EROFS);
+    facts.readOnly = (status.st_mode & 0222) == 0;
+    facts.writable = ::access(path.c_str(), W_OK) == 0 || errno == EROFS;
     facts.ownedAsNew = status.st_uid == ::geteuid() && status.st_gid == ::getegid();
     if (facts.symbolicLink) {
         char resolved[PATH_MAX];
