@@ -4,13 +4,15 @@
 #include <string>
 
 #include "commands/commands.h"
+#include "files/temporaries.h"
 #include "module/module_api.h"
 
 namespace {
 
 void PrintUsage() {
     std::printf(
-        "usage: reviru [--module PATH] COMMAND [ARGUMENTS]\n"
+        "usage: reviru [--module PATH] [-q|-v] COMMAND [OPTIONS] [--] [FILES]\n"
+        "       reviru --version | --help | COMMAND --help\n"
         "\n"
         "Converts PNG files to BMP and back with the PNG format module, which it\n"
         "loads from PATH or from its own folder.\n"
@@ -20,56 +22,82 @@ void PrintUsage() {
         std::printf("  %-8s %s\n", command.name, command.summary);
     std::printf(
         "\n"
-        "'reviru COMMAND --help' says more about each. Exit status: 0 when every\n"
-        "file was converted, 1 when one failed, 2 for a usage error.\n");
+        "options of every command:\n"
+        "  -q, --quiet    say nothing but errors and warnings\n"
+        "  -v, --verbose  say more (on standard error)\n"
+        "  -h, --help     the command's own help\n"
+        "  --             the arguments after it are files, even those starting with -\n"
+        "  -              as a file: standard input or standard output\n"
+        "\n"
+        "A conversion keeps the pixels, the palette and the resolution. Going to\n"
+        "BMP, alpha channels and tRNS transparency are dropped, 16-bit samples\n"
+        "become 8 bits, and colour profiles, gamma and text are not kept. The\n"
+        "module takes at most 32767 x 32767 pixels and bitmap rows of 65535\n"
+        "bytes: at most 21844 pixels wide in 24-bit colour.\n"
+        "\n"
+        "exit status:\n"
+        "  0    every file was converted (or described)\n"
+        "  1    a file failed (each gets one line on standard error)\n"
+        "  2    a usage error: nothing was done\n"
+        "  130  interrupted (Ctrl-C), 143 told to end: no temporary file is left\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    std::string modulePath = DefaultModulePath();
+    host::RemoveTemporariesOnInterrupt();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    host::Session session;
+    session.modulePath = DefaultModulePath();
     std::size_t next = 0;
-    if (next < arguments.size() && arguments[next] == "--module") {
-        if (next + 1 == arguments.size()) {
-            host::Complain("--module needs a path (try 'reviru --help')");
-            return 2;
+    for (; next < arguments.size() && arguments[next].size() > 1 && arguments[next][0] == '-';
+         ++next) {
+        const std::string& a = arguments[next];
+        if (a == "--module" || a.rfind("--module=", 0) == 0) {
+            if (a != "--module") {
+                session.modulePath = a.substr(9);
+            } else if (next + 1 < arguments.size()) {
+                session.modulePath = arguments[++next];
+            } else {
+                return host::UsageError("", "--module needs a path");
+            }
+        } else if (a == "-q" || a == "--quiet") {
+            session.verbosity = 0;
+        } else if (a == "-v" || a == "--verbose") {
+            session.verbosity = 2;
+        } else if (a == "--version") {
+            std::printf("reviru %s, the command-line host of the PNG format module\n",
+                        REVIRU_VERSION);
+            return host::kSucceeded;
+        } else if (a == "--help" || a == "-h") {
+            const host::Command* about =
+                next + 1 < arguments.size() ? host::FindCommand(arguments[next + 1]) : nullptr;
+            if (about != nullptr)
+                std::printf("%s\n", about->help);
+            else
+                PrintUsage();
+            return host::kSucceeded;
+        } else {
+            return host::UsageError("", "unknown option '" + a.substr(0, a.find('=')) + "'");
         }
-        modulePath = arguments[next + 1];
-        next += 2;
     }
     if (next == arguments.size()) {
         PrintUsage();
-        return 2;
+        return host::kUsage;
     }
     const std::string name = arguments[next++];
-    if (name == "--help" || name == "-h" || name == "help") {
+    if (name == "help") {
         const host::Command* about =
             next < arguments.size() ? host::FindCommand(arguments[next]) : nullptr;
         if (about != nullptr)
             std::printf("%s\n", about->help);
         else
             PrintUsage();
-        return 0;
+        return host::kSucceeded;
     }
     const host::Command* command = host::FindCommand(name);
-    if (command == nullptr) {
-        host::Complain("unknown command '" + name + "' (try 'reviru --help')");
-        return 2;
-    }
+    if (command == nullptr) return host::UsageError("", "unknown command '" + name + "'");
     const host::Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(next),
                                arguments.end());
-    for (const std::string& argument : rest) {
-        if (argument == "--help" || argument == "-h") {
-            std::printf("%s\n", command->help);
-            return 0;
-        }
-    }
-    ModuleApi api;
-    std::string error;
-    if (!LoadModule(modulePath, api, error)) {
-        host::Complain(error);
-        return 1;
-    }
-    return command->run(api, rest);
+    return command->run(session, rest);
 }

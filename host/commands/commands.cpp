@@ -1,23 +1,19 @@
 #include "commands/commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 
+#include "commands/arguments.h"
 #include "commands/conversions.h"
+#include "files/safe_output.h"
+#include "module/private_module.h"
 #include "platform/host_platform.h"
 #include "platform/options_dialog.h"
 
 namespace host {
 
 namespace {
-
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
-
-int UsageError(const std::string& command, const std::string& message) {
-    Complain(message + " (try 'reviru " + command + " --help')");
-    return kUsage;
-}
 
 // The last path component without its extension: "dir/a.b.png" gives "a.b".
 std::string Stem(const std::string& path) {
@@ -28,74 +24,187 @@ std::string Stem(const std::string& path) {
     return name;
 }
 
-// Inputs and where each one's output goes: "IN OUT", or "IN... -o DIR".
-struct Jobs {
-    std::vector<std::pair<std::string, std::string>> pairs;
+bool EndsWithExtension(const std::string& path, const std::string& extension) {
+    if (path.size() <= extension.size()) return false;
+    for (std::size_t i = 0; i < extension.size(); ++i) {
+        const char c = path[path.size() - extension.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != extension[i]) return false;
+    }
+    const char before = path[path.size() - extension.size() - 1];
+    return before != '/' && before != '\\';
+}
+
+void Say(const Session& session, const std::string& message) {
+    if (session.verbosity >= 2) Complain(message);
+}
+
+bool LoadSessionModule(const Session& session, ModuleApi& api) {
+    std::string error;
+    if (!LoadModule(session.modulePath, api, error)) {
+        Complain(error);
+        return false;
+    }
+    Say(session, "module " + LoadedModulePath(api) + ", profile " + StoredProfilePath(api));
+    return true;
+}
+
+struct Job {
+    std::string input;
+    std::string output;
 };
 
-int PlanJobs(const char* command, const Arguments& arguments, const char* extension, Jobs& jobs) {
-    std::vector<std::string> files;
-    std::string directory;
-    bool toDirectory = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "-o" || a == "--output") {
-            if (i + 1 == arguments.size()) return UsageError(command, a + " needs a directory");
-            directory = arguments[++i];
-            toDirectory = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return UsageError(command, "unknown option '" + a + "'");
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (!toDirectory) {
+// Inputs and where each one's output goes: "IN OUT", or "IN... -o DIR". The
+// two-name form is taken only when OUT cannot be one more input: it has the
+// extension of what the command writes and is not the input itself. Nothing
+// is converted when the plan is wrong.
+int PlanJobs(const char* command, const ParsedArguments& parsed, const char* extension,
+             std::vector<Job>& jobs, bool& batch) {
+    const std::vector<std::string>& files = parsed.operands;
+    batch = parsed.Has("--output");
+    if (!batch) {
         if (files.size() != 2)
             return UsageError(command, "give one input and one output file, or inputs and -o DIR");
-        jobs.pairs.emplace_back(files[0], files[1]);
+        const std::string& input = files[0];
+        const std::string& output = files[1];
+        if (!IsStandardStream(output) && !EndsWithExtension(output, extension))
+            return UsageError(command, "'" + output + "' does not end in " + extension +
+                                           ", so it may be an input; nothing converted: name "
+                                           "the output *" +
+                                           extension + ", or give -o DIR");
+        if (!IsStandardStream(input) && !IsStandardStream(output) && SameFile(input, output))
+            return UsageError(command, "'" + input + "' and '" + output +
+                                           "' are the same file; nothing converted");
+        jobs.push_back({input, output});
         return 0;
     }
+    const std::string directory = parsed.values.at("--output");
     if (files.empty()) return UsageError(command, "no input files");
+    for (const std::string& file : files)
+        if (IsStandardStream(file))
+            return UsageError(command, "standard input needs an output name: give - OUT");
     if (!IsDirectory(directory)) {
         Complain(directory + ": no such directory");
         return kFailed;
     }
-    for (const std::string& file : files)
-        jobs.pairs.emplace_back(file, directory + "/" + Stem(file) + extension);
+    for (const std::string& file : files) {
+        const std::string output = directory + "/" + Stem(file) + extension;
+        for (const std::string& other : files)
+            if (SameFile(output, other))
+                return UsageError(command, "'" + output + "' would overwrite the input '" + other +
+                                               "'; nothing converted");
+        jobs.push_back({file, output});
+    }
     return 0;
 }
 
+using Conversion = bool (*)(const ModuleApi&, const Job&, std::string& note, std::string& error,
+                            const ParsedArguments& parsed);
+
 // Runs `convert` over the jobs; one failing file does not stop the others.
-int RunJobs(const ModuleApi& api, const Jobs& jobs,
-            bool (*convert)(const ModuleApi&, const std::string&, const std::string&,
-                            std::string&)) {
-    int status = 0;
+// A batch ends with a count of both.
+int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs, bool batch,
+            const ParsedArguments& parsed, Conversion convert) {
     std::set<std::string> written;
-    for (const auto& [input, output] : jobs.pairs) {
-        std::string error;
-        if (!written.insert(output).second) {
-            Complain(input + ": not converted: " + output + " was written from another input");
-            status = kFailed;
-        } else if (!convert(api, input, output, error)) {
-            Complain(input + ": " + error);
-            status = kFailed;
-        } else {
-            std::printf("%s -> %s\n", input.c_str(), output.c_str());
+    std::size_t converted = 0, failed = 0;
+    for (const Job& job : jobs) {
+        std::string error, note;
+        const bool ok =
+            written.insert(job.output).second
+                ? convert(api, job, note, error, parsed)
+                : (error = "not converted: " + job.output + " was written from another input",
+                   false);
+        if (!note.empty()) Complain(job.input + ": " + note);
+        if (!ok) {
+            Complain(job.input + ": " + error);
+            ++failed;
+            continue;
         }
+        ++converted;
+        if (session.verbosity >= 1 && !IsStandardStream(job.output))
+            std::printf("%s -> %s\n", job.input.c_str(), job.output.c_str());
     }
-    return status;
+    if (batch && session.verbosity >= 1)
+        std::printf("%zu converted, %zu failed\n", converted, failed);
+    return failed == 0 ? kSucceeded : kFailed;
 }
 
-int Decode(const ModuleApi& api, const Arguments& arguments) {
-    Jobs jobs;
-    if (const int status = PlanJobs("decode", arguments, ".bmp", jobs)) return status;
-    return RunJobs(api, jobs, DecodeToBmp);
+bool DecodeJob(const ModuleApi& api, const Job& job, std::string& note, std::string& error,
+               const ParsedArguments& parsed) {
+    DecodeOptions options;
+    options.partial = parsed.Has("--partial");
+    return DecodeToBmp(api, job.input, job.output, options, note, error);
 }
 
-int Encode(const ModuleApi& api, const Arguments& arguments) {
-    Jobs jobs;
-    if (const int status = PlanJobs("encode", arguments, ".png", jobs)) return status;
-    return RunJobs(api, jobs, EncodeToPng);
+bool EncodeJob(const ModuleApi& api, const Job& job, std::string&, std::string& error,
+               const ParsedArguments&) {
+    return EncodeToPng(api, job.input, job.output, error);
+}
+
+int Decode(Session& session, const Arguments& arguments) {
+    ParsedArguments parsed;
+    const std::vector<OptionSpec> accepted = {{"--output", "-o", true},
+                                              {"--partial", nullptr, false}};
+    if (const int status = ParseArguments("decode", accepted, arguments, session, parsed))
+        return status;
+    if (parsed.help) return std::printf("%s\n", FindCommand("decode")->help), kSucceeded;
+    std::vector<Job> jobs;
+    bool batch = false;
+    if (const int status = PlanJobs("decode", parsed, ".bmp", jobs, batch)) return status;
+    ModuleApi api;
+    if (!LoadSessionModule(session, api)) return kFailed;
+    return RunJobs(session, api, jobs, batch, parsed, DecodeJob);
+}
+
+const char* const kQualityNames[] = {"normal", "best-size", "best-speed"};
+
+// The values of --quality and --interlace; -1 for one not given.
+int ParseSaveOptions(const char* command, const ParsedArguments& parsed, DialogScript& script) {
+    if (parsed.Has("--quality")) {
+        const std::string& value = parsed.values.at("--quality");
+        for (int q = 0; q < 3; ++q)
+            if (value == kQualityNames[q]) script.quality = q;
+        if (script.quality < 0)
+            return UsageError(command,
+                              "quality '" + value + "' is not normal, best-size or best-speed");
+    }
+    if (parsed.Has("--interlace")) {
+        const std::string& value = parsed.values.at("--interlace");
+        if (value != "on" && value != "off")
+            return UsageError(command, "interlace '" + value + "' is not on or off");
+        script.interlace = value == "on" ? 1 : 0;
+    }
+    return 0;
+}
+
+const std::vector<OptionSpec> kSaveOptions = {{"--quality", nullptr, true},
+                                              {"--interlace", nullptr, true}};
+
+int Encode(Session& session, const Arguments& arguments) {
+    ParsedArguments parsed;
+    std::vector<OptionSpec> accepted = kSaveOptions;
+    accepted.push_back({"--output", "-o", true});
+    if (const int status = ParseArguments("encode", accepted, arguments, session, parsed))
+        return status;
+    if (parsed.help) return std::printf("%s\n", FindCommand("encode")->help), kSucceeded;
+    DialogScript forThisRun;
+    if (const int status = ParseSaveOptions("encode", parsed, forThisRun)) return status;
+    std::vector<Job> jobs;
+    bool batch = false;
+    if (const int status = PlanJobs("encode", parsed, ".png", jobs, batch)) return status;
+    ModuleApi api;
+    PrivateModule privateModule;
+    if (forThisRun.quality >= 0 || forThisRun.interlace >= 0) {
+        std::string error;
+        if (!privateModule.Load(session.modulePath, forThisRun.quality, forThisRun.interlace, api,
+                                error)) {
+            Complain(error);
+            return kFailed;
+        }
+        Say(session, "the save options of this run are in " + privateModule.profile());
+    } else if (!LoadSessionModule(session, api)) {
+        return kFailed;
+    }
+    return RunJobs(session, api, jobs, batch, parsed, EncodeJob);
 }
 
 std::string Resolution(const ImageHeader& header) {
@@ -103,10 +212,30 @@ std::string Resolution(const ImageHeader& header) {
     return std::to_string(header.xResolution) + " x " + std::to_string(header.yResolution) + " dpi";
 }
 
-int Info(const ModuleApi& api, const Arguments& arguments) {
-    if (arguments.empty()) return UsageError("info", "no input files");
-    int status = 0;
-    for (const std::string& file : arguments) {
+// The PNG's own form: what a conversion to BMP keeps or loses of it.
+std::string PngForm(const png_check::Report& form) {
+    std::string text = png_check::ColourTypeName(form.colourType) + ", " +
+                       std::to_string(form.bitDepth) + "-bit samples, ";
+    if (form.colourType == 4 || form.colourType == 6)
+        text += "alpha channel";
+    else
+        text += form.hasTransparency ? "tRNS transparency" : "no transparency";
+    text += form.interlace ? ", interlaced" : ", not interlaced";
+    text += "; chunks";
+    for (const png_check::ChunkRun& run : form.chunks)
+        text += " " + run.type + (run.count > 1 ? " x" + std::to_string(run.count) : "");
+    return text;
+}
+
+int Info(Session& session, const Arguments& arguments) {
+    ParsedArguments parsed;
+    if (const int status = ParseArguments("info", {}, arguments, session, parsed)) return status;
+    if (parsed.help) return std::printf("%s\n", FindCommand("info")->help), kSucceeded;
+    if (parsed.operands.empty()) return UsageError("info", "no input files");
+    ModuleApi api;
+    if (!LoadSessionModule(session, api)) return kFailed;
+    int status = kSucceeded;
+    for (const std::string& file : parsed.operands) {
         PngFacts facts;
         std::string error;
         if (!DescribePng(api, file, facts, error)) {
@@ -121,51 +250,53 @@ int Info(const ModuleApi& api, const Arguments& arguments) {
                     facts.paletteSize == 0
                         ? "no palette"
                         : ("palette of " + std::to_string(facts.paletteSize) + " colours").c_str());
+        std::printf("  PNG: %s\n", PngForm(facts.form).c_str());
     }
     return status;
 }
 
-const char* const kQualityNames[] = {"normal", "best-size", "best-speed"};
-
-int ParseOptions(const Arguments& arguments, DialogScript& script, bool& scripted) {
-    scripted = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a != "--quality" && a != "--interlace")
-            return UsageError("options", "unknown option '" + a + "'");
-        if (i + 1 == arguments.size()) return UsageError("options", a + " needs a value");
-        const std::string& value = arguments[++i];
-        scripted = true;
-        if (a == "--quality") {
-            script.quality = -1;
-            for (int q = 0; q < 3; ++q)
-                if (value == kQualityNames[q]) script.quality = q;
-            if (script.quality < 0)
-                return UsageError("options",
-                                  "quality '" + value + "' is not normal, best-size or best-speed");
-        } else if (value == "on" || value == "off") {
-            script.interlace = value == "on" ? 1 : 0;
-        } else {
-            return UsageError("options", "interlace '" + value + "' is not on or off");
-        }
-    }
-    return 0;
+// The profile must hold what was chosen: the module's dialog cannot tell
+// when its write failed, so the file is read back.
+bool ChoiceWasStored(const ModuleApi& api, const ShownOptions& chosen, std::string& error) {
+    const std::string profile = StoredProfilePath(api);
+    const StoredOptions stored = ReadStoredOptions(profile);
+    const bool held = stored.readable && (chosen.quality < 0 || stored.quality == chosen.quality) &&
+                      (chosen.interlace < 0 || stored.interlace == chosen.interlace);
+    if (!held) error = "options not saved: the module could not write its profile " + profile;
+    return held;
 }
 
-int Options(const ModuleApi& api, const Arguments& arguments) {
+int Options(Session& session, const Arguments& arguments) {
+    ParsedArguments parsed;
+    if (const int status = ParseArguments("options", kSaveOptions, arguments, session, parsed))
+        return status;
+    if (parsed.help) return std::printf("%s\n", FindCommand("options")->help), kSucceeded;
+    if (!parsed.operands.empty())
+        return UsageError("options", "options takes no files ('" + parsed.operands[0] + "')");
     DialogScript script;
-    bool scripted = false;
-    if (const int status = ParseOptions(arguments, script, scripted)) return status;
-    const int32_t end = scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api);
+    if (const int status = ParseSaveOptions("options", parsed, script)) return status;
+    ModuleApi api;
+    if (!LoadSessionModule(session, api)) return kFailed;
+    const bool scripted = script.quality >= 0 || script.interlace >= 0;
+    ShownOptions chosen;
+    chosen.quality = script.quality;
+    chosen.interlace = script.interlace;
+    const int32_t end =
+        scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api, chosen);
     if (end != 1 && end != 2) {
         Complain("the module's options dialog could not be shown (end code " + std::to_string(end) +
                  ")");
         return kFailed;
     }
-    std::printf("%s\n", end == 1 ? "options saved" : "cancelled: options unchanged");
+    std::string error;
+    if (end == 1 && !ChoiceWasStored(api, chosen, error)) {
+        Complain(error);
+        return kFailed;
+    }
+    std::printf("%s\n", end == 1 ? ("options saved in " + StoredProfilePath(api)).c_str()
+                                 : "cancelled: options unchanged");
     // The options in force, as the module itself shows them when its dialog opens.
     ShownOptions shown;
-    std::string error;
     if (!ReadShownOptions(api, shown, error)) {
         Complain("cannot read the options back: " + error);
         return kFailed;
@@ -173,52 +304,88 @@ int Options(const ModuleApi& api, const Arguments& arguments) {
     std::printf("quality: %s\ninterlace: %s\n",
                 shown.quality < 0 ? "none chosen (a save compresses as normal)"
                                   : kQualityNames[shown.quality],
-                shown.interlace ? "on" : "off");
-    return 0;
+                shown.interlace == 1 ? "on" : "off");
+    return kSucceeded;
 }
 
 // The 44 capability bytes, in hexadecimal, and what they say.
-int Capabilities(const ModuleApi& api, const Arguments& arguments) {
-    if (!arguments.empty()) return UsageError("caps", "caps takes no arguments");
+int Capabilities(Session& session, const Arguments& arguments) {
+    ParsedArguments parsed;
+    if (const int status = ParseArguments("caps", {}, arguments, session, parsed)) return status;
+    if (parsed.help) return std::printf("%s\n", FindCommand("caps")->help), kSucceeded;
+    if (!parsed.operands.empty()) return UsageError("caps", "caps takes no arguments");
+    ModuleApi api;
+    if (!LoadSessionModule(session, api)) return kFailed;
     unsigned char record[44] = {};
     api.getCap(record);
     for (unsigned char byte : record) std::printf("%02X ", byte);
     std::printf("\nformat %s, module %s\n", reinterpret_cast<const char*>(record),
                 reinterpret_cast<const char*>(record + 24));
-    return 0;
+    return kSucceeded;
 }
 
 }  // namespace
 
-void Complain(const std::string& message) { std::fprintf(stderr, "reviru: %s\n", message.c_str()); }
+void Complain(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "reviru: %s\n", message.c_str());
+}
+
+int UsageError(const std::string& command, const std::string& message) {
+    Complain(message + " (try 'reviru " + (command.empty() ? "" : command + " ") + "--help')");
+    return kUsage;
+}
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "describe PNG files as the module reads them",
-         "usage: reviru info FILE.png...\n"
+         "usage: reviru info [-q|-v] FILE.png...\n"
          "\n"
          "Prints, for each file, what the module's header call reports: width and\n"
          "height, bits per pixel of the bitmap it decodes to, bytes per line,\n"
-         "resolution and palette size. A file that is damaged or that the module\n"
-         "refuses gets one line on standard error saying why.",
+         "resolution and palette size; then the PNG's own form: colour type, bit\n"
+         "depth, alpha channel or tRNS transparency, interlacing and its chunks.\n"
+         "A file that is damaged or that the module refuses gets one line on\n"
+         "standard error saying why. FILE may be - for standard input.",
          Info},
         {"decode", "convert PNG files to BMP files",
-         "usage: reviru decode IN.png OUT.bmp\n"
-         "       reviru decode FILE.png... -o DIR\n"
+         "usage: reviru decode [--partial] [-q|-v] IN.png OUT.bmp\n"
+         "       reviru decode [--partial] [-q|-v] FILE.png... -o DIR\n"
          "\n"
          "Decodes each PNG file with the module into a Windows bitmap (1, 4, 8 or\n"
-         "24 bits per pixel). With -o, each FILE.png becomes DIR/FILE.bmp. An output\n"
-         "appears only when its conversion succeeds; an existing file is replaced\n"
-         "only then.",
+         "24 bits per pixel). IN may be - for standard input and OUT - for standard\n"
+         "output. The two-name form needs an OUT that ends in .bmp and is not IN, so\n"
+         "that a list of inputs is never taken for one input and an output; with -o,\n"
+         "each FILE.png becomes DIR/FILE.bmp, and a line counts what was converted.\n"
+         "\n"
+         "A damaged PNG file (a broken CRC or stream, too few or too many rows, a\n"
+         "row of an undefined filter type) is refused. --partial converts it as far\n"
+         "as it holds and says how many rows were recovered; the rows missing are\n"
+         "left black.\n"
+         "\n"
+         "What a BMP keeps: the pixels, the palette and the resolution. Alpha\n"
+         "channels and tRNS transparency are dropped, 16-bit samples become 8 bits,\n"
+         "and colour profiles, gamma and text chunks are not kept.\n"
+         "\n"
+         "An output appears only when its conversion succeeds. An existing output\n"
+         "is replaced only when it is a regular file that may be written (a symbolic\n"
+         "link is written through, a hard link and the owner and permissions are\n"
+         "kept); a read-only file, a directory, a FIFO or a device is refused.",
          Decode},
         {"encode", "convert BMP files to PNG files",
-         "usage: reviru encode IN.bmp OUT.png\n"
-         "       reviru encode FILE.bmp... -o DIR\n"
+         "usage: reviru encode [--quality normal|best-size|best-speed] [--interlace on|off]\n"
+         "                     [-q|-v] IN.bmp OUT.png\n"
+         "       reviru encode [options] FILE.bmp... -o DIR\n"
          "\n"
-         "Encodes each uncompressed Windows bitmap of 1, 4, 8 or 24 bits per pixel\n"
-         "(bottom-up or top-down) with the module, using the save options that\n"
-         "'reviru options' set. With -o, each FILE.bmp becomes DIR/FILE.png. An\n"
-         "output appears only when its conversion succeeds.",
+         "Encodes each Windows bitmap with the module, using the save options that\n"
+         "'reviru options' stored; --quality and --interlace apply to this run only\n"
+         "and leave the stored options as they are. IN and OUT may be - for the\n"
+         "standard streams. The two-name form needs an OUT that ends in .png and is\n"
+         "not IN; with -o, each FILE.bmp becomes DIR/FILE.png, and a line counts\n"
+         "what was converted. Outputs are written as 'reviru decode' writes them.\n"
+         "\n"
+         "The module takes 1, 4, 8 and 24 bits per pixel, at most 32767 x 32767\n"
+         "pixels and rows of at most 65535 bytes: 21844 pixels wide at 24 bits.",
          Encode},
         {"options", "choose the save options (quality, interlacing)",
          "usage: reviru options [--quality normal|best-size|best-speed] [--interlace on|off]\n"
@@ -226,8 +393,11 @@ const std::vector<Command>& Commands() {
          "Runs the module's save-options dialog. With flags, the dialog's controls\n"
          "are set as given (the others stay as they were) and OK is pressed; without\n"
          "flags, the dialog is shown for you to choose (in the terminal on Linux, as\n"
-         "a window on Windows). The choice is kept in RUZEDA.INI next to the module\n"
-         "and used by every later 'reviru encode'. Prints the options in force.",
+         "a window on Windows). The module keeps the choice in its profile RUZEDA.INI:\n"
+         "beside the module when you may write its folder, otherwise (Linux) in your\n"
+         "home folder. Every later 'reviru encode' uses it. The choice is read back\n"
+         "from the profile: when it is not there, the command fails. Prints the\n"
+         "options in force.",
          Options},
         {"caps", "print the module's capability record",
          "usage: reviru caps\n"

@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "platform/host_platform.h"
-#include "png_check/png_check.h"
 #include "commands/progress_bar.h"
 #include "files/safe_output.h"
+#include "files/temporaries.h"
+#include "platform/host_platform.h"
+#include "png_check/png_check.h"
 #include "resolution.h"
 
 namespace host {
@@ -16,8 +17,11 @@ namespace {
 
 // The longest DIB row that the record's 16-bit bytesPerLine holds.
 constexpr std::uint32_t kMaxBytesPerLine = 65535;
+// The record's 16-bit width and height.
+constexpr std::uint32_t kMaxSide = 32767;
 
-// A file handle that closes itself.
+// The input for the module: the named file, or standard input copied into
+// a temporary file of its own; that file goes with this object.
 class InputFile {
 public:
     InputFile() = default;
@@ -25,14 +29,39 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile() {
         if (open_) CloseFile(file_);
+        if (!copy_.empty()) {
+            RemoveFile(copy_);
+            ForgetTemporary(slot_);
+        }
     }
-    bool Open(const std::string& path, std::string& error) {
-        open_ = OpenForReading(path, file_, error);
+    // Reads the whole input into `bytes`.
+    bool Load(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+        path_ = path;
+        if (!IsStandardStream(path)) return ReadWholeFile(path, bytes, error);
+        if (!ReadStandardInput(bytes, error)) return false;
+        RvFile copy{};
+        InterruptsHeld held;  // no interrupt between creating the file and remembering it
+        if (!CreateTemporaryFile(TemporaryDirectory(), copy_, copy, error)) {
+            copy_.clear();
+            error = "cannot keep standard input in a temporary file: " + error;
+            return false;
+        }
+        slot_ = RememberTemporary(copy_, false);
+        const bool written = WriteAll(copy, bytes, error);
+        CloseFile(copy);
+        path_ = copy_;
+        return written;
+    }
+    bool Open(std::string& error) {
+        open_ = OpenForReading(path_, file_, error);
         return open_;
     }
     RvFile get() const { return file_; }
 
 private:
+    std::string path_;
+    std::string copy_;
+    int slot_ = -1;
     RvFile file_{};
     bool open_ = false;
 };
@@ -87,16 +116,25 @@ private:
 };
 
 // The PNG file checked, then opened for the module, then its header read.
-bool ReadHeader(const ModuleApi& api, const std::string& path, InputFile& file, ImageHeader& header,
-                std::string& error) {
+// A damaged file goes on only when `partial` allows it and it can be read
+// at all; `report` then says what is missing.
+bool ReadHeader(const ModuleApi& api, const std::string& path, bool partial, InputFile& file,
+                ImageHeader& header, png_check::Report& report, std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes, error)) return false;
-    const png_check::Report report = png_check::Check(bytes.data(), bytes.size());
-    if (report.verdict != png_check::Verdict::Valid) {
+    if (!file.Load(path, bytes, error)) return false;
+    report = png_check::Check(bytes.data(), bytes.size());
+    if (report.verdict != png_check::Verdict::Valid && !(partial && report.recoverable)) {
         error = report.reason;
+        if (partial && report.verdict != png_check::Verdict::NotPng)
+            error += "; nothing to recover";
         return false;
     }
-    if (!file.Open(path, error)) return false;
+    if (report.width > kMaxSide || report.height > kMaxSide) {
+        error = "the image is too large for the module (" + std::to_string(report.width) + " x " +
+                std::to_string(report.height) + " pixels; at most 32767 x 32767)";
+        return false;
+    }
+    if (!file.Open(error)) return false;
     ImageHeader read{};
     if (!api.readHeader(file.get(), &read, 1)) {
         error = "the module cannot read this PNG file (colour type " +
@@ -105,14 +143,16 @@ bool ReadHeader(const ModuleApi& api, const std::string& path, InputFile& file, 
         return false;
     }
     header = read;
-    if (report.width != static_cast<std::uint32_t>(header.width) ||
+    const int bpp = header.bitsPerPixel;
+    if (bmp::Stride(static_cast<std::int32_t>(report.width), bpp) > kMaxBytesPerLine ||
+        report.width != static_cast<std::uint32_t>(header.width) ||
         report.height != static_cast<std::uint32_t>(header.height)) {
         DeletePalette(header.palette);
-        error = "the image is too large for the module (" + std::to_string(report.width) + " x " +
-                std::to_string(report.height) + " pixels; at most 32767 x 32767)";
+        error = "the image is too wide for the module (" + std::to_string(report.width) +
+                " pixels; at most " + std::to_string(kMaxBytesPerLine * 8 / 24) +
+                " in true colour, as a bitmap row holds at most 65535 bytes)";
         return false;
     }
-    const int bpp = header.bitsPerPixel;
     if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) ||
         header.bytesPerLine != bmp::Stride(header.width, bpp)) {
         DeletePalette(header.palette);
@@ -122,19 +162,6 @@ bool ReadHeader(const ModuleApi& api, const std::string& path, InputFile& file, 
         return false;
     }
     return true;
-}
-
-// Writes `bytes` to `path` so that the file appears only complete.
-bool WriteSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                 std::string& error) {
-    SafeOutput output;
-    if (!output.Open(path, error)) return false;
-    std::string reason;
-    if (!WriteAll(output.file(), bytes, reason)) {
-        error = "cannot write " + path + ": " + reason;
-        return false;
-    }
-    return output.Commit(error);
 }
 
 // The palette that a BMP of `bitsPerPixel` bits gets from the module's
@@ -183,17 +210,31 @@ std::int16_t DotsPerInch(std::uint32_t pixelsPerMetre) {
 bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts,
                  std::string& error) {
     InputFile file;
-    if (!ReadHeader(api, path, file, facts.header, error)) return false;
+    if (!ReadHeader(api, path, false, file, facts.header, facts.form, error)) return false;
     OwnedPalette palette(facts.header.palette);
     facts.paletteSize = static_cast<std::uint32_t>(PaletteColours(palette.get()).size());
     return true;
 }
 
 bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::string& output,
-                 std::string& error) {
+                 const DecodeOptions& options, std::string& note, std::string& error) {
+    // The target is looked at first: a refusal costs no decoding.
+    FileFacts facts;
+    if (!IsStandardStream(output)) {
+        const std::string refusal = RefusalToReplace(output, facts);
+        if (!refusal.empty()) {
+            error = refusal;
+            return false;
+        }
+    }
     InputFile file;
     ImageHeader header{};
-    if (!ReadHeader(api, input, file, header, error)) return false;
+    png_check::Report report;
+    if (!ReadHeader(api, input, options.partial, file, header, report, error)) return false;
+    if (report.verdict != png_check::Verdict::Valid)
+        note = report.reason + "; " + std::to_string(report.rowsFound) + " of " +
+               std::to_string(report.rowsNeeded) + " rows recovered" +
+               (report.interlace ? " (counted over the interlace passes)" : "");
     OwnedPalette palette(header.palette);
     bmp::Bitmap bitmap;
     if (!BmpPalette(header, bitmap.palette, error)) return false;
@@ -225,13 +266,14 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
                  std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(input, bytes, error)) return false;
+    InputFile file;
+    if (!file.Load(input, bytes, error)) return false;
     bmp::Bitmap bitmap;
     if (!bmp::Read(bytes.data(), bytes.size(), bitmap, error)) return false;
     const std::uint32_t stride = bmp::Stride(bitmap.width, bitmap.bitsPerPixel);
     if (stride > kMaxBytesPerLine) {
         error = "the image is too wide for the module (rows of " + std::to_string(stride) +
-                " bytes; at most 65535)";
+                " bytes; at most 65535, which is 21844 pixels at 24 bits)";
         return false;
     }
     OwnedPalette palette(bitmap.palette.empty() ? RvPalette{} : CreatePalette(bitmap.palette));

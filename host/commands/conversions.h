@@ -7,21 +7,30 @@
 #include <string>
 
 #include "module/module_api.h"
+#include "png_check/png_check.h"
 
 namespace host {
 
-// What fioReadHeader says about a PNG file, with the size of its palette.
+// What fioReadHeader says about a PNG file, with the size of its palette,
+// and the PNG's own form as the host's check read it.
 struct PngFacts {
     ImageHeader header{};
     std::uint32_t paletteSize = 0;
+    png_check::Report form;
+};
+
+struct DecodeOptions {
+    bool partial = false;  // convert a damaged file as far as it goes
 };
 
 bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts,
                  std::string& error);
 
-// fioReadHeader, a pixel block, fioSetWaitingCallback, fioReadDIBImg; then a BMP file.
+// fioReadHeader, a pixel block, fioSetWaitingCallback, fioReadDIBImg; then a
+// BMP file. The name "-" is standard input or output. With `partial`, a
+// damaged file is converted as far as it holds, and `note` says what was lost.
 bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::string& output,
-                 std::string& error);
+                 const DecodeOptions& options, std::string& note, std::string& error);
 
 // A BMP file; then fioSaveHeader, fioSetWaitingCallback, fioSaveDIBImg.
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,

@@ -17,11 +17,21 @@ struct ModuleApi {
     int32_t(RV_API* saveDibImg)(RvFile, ImageBuffer*, int32_t) = nullptr;            // 42
     void(RV_CDECL* setWaitingCallback)(WaitingCallback) = nullptr;                   // 43
     int32_t(RV_API* getCap)(void*) = nullptr;                                        // 52
+    void* library = nullptr;  // the loaded library's handle
 };
 
 // Where the module lies: next to the host program.
 std::string DefaultModulePath();
 
 // Loads the module at `path` and finds its ten operations. On failure returns
-// false and says why in `error`. The module stays loaded until the process ends.
+// false and says why in `error`. The module stays loaded until UnloadModule.
 bool LoadModule(const std::string& path, ModuleApi& api, std::string& error);
+void UnloadModule(ModuleApi& api);
+
+// The full path of the loaded module's file.
+std::string LoadedModulePath(const ModuleApi& api);
+
+// Where the loaded module keeps its profile (RUZEDA.INI): beside itself when
+// the user may write its folder (on Windows always), otherwise in the user's
+// home folder.
+std::string StoredProfilePath(const ModuleApi& api);

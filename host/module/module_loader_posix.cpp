@@ -1,6 +1,12 @@
 // Loading the portable module with dlopen; the operations are found by name.
 #include <dlfcn.h>
+#include <link.h>
+#include <pwd.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include "module/module_api.h"
 #include "module/portable_services.h"
@@ -44,5 +50,36 @@ bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
     // The dialog presenter is optional: without it only `reviru options` fails.
     std::string noDialog;
     if (found) host::BindDialogServices(library, noDialog);
+    if (found)
+        api.library = library;
+    else
+        dlclose(library);
     return found;
+}
+
+void UnloadModule(ModuleApi& api) {
+    if (api.library != nullptr) dlclose(api.library);
+    api = ModuleApi{};
+}
+
+std::string LoadedModulePath(const ModuleApi& api) {
+    link_map* map = nullptr;
+    if (api.library == nullptr || dlinfo(api.library, RTLD_DI_LINKMAP, &map) != 0 ||
+        map == nullptr || map->l_name == nullptr)
+        return DefaultModulePath();
+    char resolved[PATH_MAX];
+    return realpath(map->l_name, resolved) != nullptr ? resolved : map->l_name;
+}
+
+std::string StoredProfilePath(const ModuleApi& api) {
+    const std::string module = LoadedModulePath(api);
+    const std::string folder = module.substr(0, module.rfind('/') + 1);
+    struct statvfs medium {};
+    const bool readOnlyMedium =
+        statvfs(folder.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+    if (!readOnlyMedium && access(folder.c_str(), W_OK) == 0) return folder + "RUZEDA.INI";
+    // The home of the password database, as the module finds it.
+    const passwd* entry = getpwuid(getuid());
+    const std::string home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : ".";
+    return home + "/RUZEDA.INI";
 }

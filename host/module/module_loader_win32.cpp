@@ -4,8 +4,15 @@
 
 #include "module/module_api.h"
 
-// LoadLibraryA looks in the program's own folder first.
-std::string DefaultModulePath() { return "REVIRU32.DLL"; }
+// In the program's own folder, where LoadLibraryA looks first.
+std::string DefaultModulePath() {
+    char self[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path(self, length);
+    const std::size_t slash = path.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+           "REVIRU32.DLL";
+}
 
 namespace {
 
@@ -27,10 +34,32 @@ bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
             "cannot load the module " + path + " (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    return Find(library, 1, api.readPalette, error) && Find(library, 2, api.readHeader, error) &&
-           Find(library, 5, api.saveHeader, error) && Find(library, 9, api.needSaveOption, error) &&
-           Find(library, 10, api.needReadOption, error) &&
-           Find(library, 11, api.setSaveOption, error) &&
-           Find(library, 41, api.readDibImg, error) && Find(library, 42, api.saveDibImg, error) &&
-           Find(library, 43, api.setWaitingCallback, error) && Find(library, 52, api.getCap, error);
+    const bool found =
+        Find(library, 1, api.readPalette, error) && Find(library, 2, api.readHeader, error) &&
+        Find(library, 5, api.saveHeader, error) && Find(library, 9, api.needSaveOption, error) &&
+        Find(library, 10, api.needReadOption, error) &&
+        Find(library, 11, api.setSaveOption, error) && Find(library, 41, api.readDibImg, error) &&
+        Find(library, 42, api.saveDibImg, error) &&
+        Find(library, 43, api.setWaitingCallback, error) && Find(library, 52, api.getCap, error);
+    if (found)
+        api.library = library;
+    else
+        FreeLibrary(library);
+    return found;
+}
+
+void UnloadModule(ModuleApi& api) {
+    if (api.library != nullptr) FreeLibrary(static_cast<HMODULE>(api.library));
+    api = ModuleApi{};
+}
+
+std::string LoadedModulePath(const ModuleApi& api) {
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(api.library), path, MAX_PATH);
+    return length == 0 ? DefaultModulePath() : std::string(path, length);
+}
+
+std::string StoredProfilePath(const ModuleApi& api) {
+    const std::string module = LoadedModulePath(api);
+    return module.substr(0, module.find_last_of("\\/") + 1) + "RUZEDA.INI";
 }

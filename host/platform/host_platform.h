@@ -46,6 +46,69 @@ unsigned long ProcessId();
 
 bool StandardErrorIsTerminal();
 
+// What a path names, with symbolic links followed.
+enum class FileKind { Missing, Regular, Directory, Fifo, Device, Socket, Other, DanglingLink };
+
+struct FileFacts {
+    FileKind kind = FileKind::Missing;
+    bool symbolicLink = false;
+    std::string resolved;  // the file itself, every link followed (the path when none)
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint32_t links = 1;
+    std::uint32_t mode = 0;  // the permission bits (POSIX)
+    bool readOnly = false;   // no write permission bit, or the read-only attribute
+    bool writable = true;    // the user may write it (the system's own answer)
+    bool ownedAsNew = true;  // owner and group are those a new file of ours gets
+};
+
+// False when the path cannot be looked at (other than by not existing).
+bool InspectFile(const std::string& path, FileFacts& facts, std::string& error);
+
+// Both paths name one file (same device and file number); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Creates a new file of a short name of its own in `directory` (the name
+// does not grow with any target's name, so it always fits).
+bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile& file,
+                         std::string& error);
+
+// Gives the open file the permission bits of `facts`, before it replaces that file.
+bool MatchPermissions(RvFile file, const FileFacts& facts, std::string& error);
+
+// Writes `bytes` over the existing file at `path`, keeping the file itself
+// (its links, owner and permissions), and forces them to the disk.
+bool OverwriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                      std::string& error);
+
+// The system's folder for temporary files, and a new private folder in it.
+std::string TemporaryDirectory();
+bool CreatePrivateDirectory(std::string& path, std::string& error);
+
+// Removal that is safe inside a signal handler: no allocation, no locks.
+void RemovePathNow(const char* path, bool directory);
+
+// Standard input and output as bytes (binary mode on Windows).
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error);
+bool WriteStandardOutput(const std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Runs `cleanup` when the user interrupts or the process is told to end
+// (Ctrl-C, SIGTERM, SIGHUP), then ends the process as the signal would.
+void OnInterrupt(void (*cleanup)());
+
+// Holds the interrupt signals back while alive: an in-place write finishes
+// before the process ends.
+class InterruptsHeld {
+public:
+    InterruptsHeld();
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+    ~InterruptsHeld();
+
+private:
+    alignas(16) unsigned char saved_[256];
+};
+
 // Movable memory blocks, as the module locks them for storageGlobalHandle.
 // A new block is all zeros: the module writes the pixels of each DIB row but
 // not always the padding after them, which the BMP file then holds as zeros

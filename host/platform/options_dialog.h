@@ -23,16 +23,17 @@ struct DialogScript {
     int interlace = -1;
 };
 
-// What the dialog shows when it opens: the options in force.
+// What the dialog shows: the options in force when it opens.
 struct ShownOptions {
-    int quality = -1;  // 0, 1 or 2; -1 when no radio button is checked
-    bool interlace = false;
+    int quality = -1;    // 0, 1 or 2; -1 when no radio button is checked (or not known)
+    int interlace = -1;  // 0 or 1; -1 when not known
 };
 
 // Each returns the dialog's end code: 1 after OK, 2 after Cancel, 0 or -1
-// when the dialog could not be shown.
+// when the dialog could not be shown. The interactive one puts what the
+// user chose into `chosen` where the platform lets the host see it.
 int32_t RunScriptedDialog(const ModuleApi& api, const DialogScript& script);
-int32_t RunInteractiveDialog(const ModuleApi& api);
+int32_t RunInteractiveDialog(const ModuleApi& api, ShownOptions& chosen);
 
 // Opens the dialog, reads its controls and cancels it, so nothing is written.
 bool ReadShownOptions(const ModuleApi& api, ShownOptions& shown, std::string& error);

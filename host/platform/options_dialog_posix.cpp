@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/options_dialog.h"
 #include "module/portable_services.h"
+#include "platform/options_dialog.h"
 
 namespace host {
 
@@ -32,14 +32,17 @@ int ScriptedPresenter(RvDialog* dialog, void* context) {
     return 1;
 }
 
-int ReadingPresenter(RvDialog* dialog, void* context) {
-    auto& shown = *static_cast<ShownOptions*>(context);
+void ReadControls(const RvDialog* dialog, ShownOptions& shown) {
     const PortableServices& s = Services();
     shown.quality = -1;
     for (int q = 0; q < 3; ++q)
         if (s.dialogIsChecked(dialog, kControlQualityNormal + q)) shown.quality = q;
-    shown.interlace = s.dialogIsChecked(dialog, kControlInterlace) != 0;
-    s.dialogClick(dialog, kControlCancel);
+    shown.interlace = s.dialogIsChecked(dialog, kControlInterlace) != 0 ? 1 : 0;
+}
+
+int ReadingPresenter(RvDialog* dialog, void* context) {
+    ReadControls(dialog, *static_cast<ShownOptions*>(context));
+    Services().dialogClick(dialog, kControlCancel);
     return 1;
 }
 
@@ -75,10 +78,12 @@ void DrawDialog(const RvDialog* dialog) {
     std::fflush(stdout);
 }
 
-int TerminalPresenter(RvDialog* dialog, void*) {
+// The controls as they stand before each answer: after OK, what was chosen.
+int TerminalPresenter(RvDialog* dialog, void* context) {
     const PortableServices& s = Services();
     char line[64];
     while (!s.dialogIsEnded(dialog)) {
+        ReadControls(dialog, *static_cast<ShownOptions*>(context));
         DrawDialog(dialog);
         if (std::fgets(line, sizeof line, stdin) == nullptr) {
             std::printf("\n");
@@ -109,8 +114,8 @@ int32_t RunScriptedDialog(const ModuleApi& api, const DialogScript& script) {
     return RunWith(api, ScriptedPresenter, const_cast<DialogScript*>(&script));
 }
 
-int32_t RunInteractiveDialog(const ModuleApi& api) {
-    return RunWith(api, TerminalPresenter, nullptr);
+int32_t RunInteractiveDialog(const ModuleApi& api, ShownOptions& chosen) {
+    return RunWith(api, TerminalPresenter, &chosen);
 }
 
 bool ReadShownOptions(const ModuleApi& api, ShownOptions& shown, std::string& error) {

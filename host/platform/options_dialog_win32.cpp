@@ -51,7 +51,7 @@ void CALLBACK OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
         for (int q = 0; q < 3; ++q)
             if (IsDlgButtonChecked(dialog, kControlQualityNormal + q) == BST_CHECKED)
                 shown.quality = q;
-        shown.interlace = IsDlgButtonChecked(dialog, kControlInterlace) == BST_CHECKED;
+        shown.interlace = IsDlgButtonChecked(dialog, kControlInterlace) == BST_CHECKED ? 1 : 0;
         Press(dialog, kControlCancel);
     }
 }
@@ -73,7 +73,8 @@ int32_t RunScriptedDialog(const ModuleApi& api, const DialogScript& script) {
     return RunWithTimer(api, what);
 }
 
-int32_t RunInteractiveDialog(const ModuleApi& api) { return api.setSaveOption(); }
+// The real dialog keeps its controls to itself: only the profile tells.
+int32_t RunInteractiveDialog(const ModuleApi& api, ShownOptions&) { return api.setSaveOption(); }
 
 bool ReadShownOptions(const ModuleApi& api, ShownOptions& shown, std::string& error) {
     Task what;

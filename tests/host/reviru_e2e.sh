@@ -20,6 +20,15 @@
 #   progress     the progress bar shows on a terminal (native build only)
 #   resolution   pHYs -> dots per inch -> BMP pixels per metre and back, at
 #                the resolutions whose conversion lands on a half
+#   outputs      no input is overwritten; only regular files that may be written are replaced
+#   damaged      damaged PNG files are refused, or converted as far as they go with --partial
+#   settings     per-run save options leave the profile alone; a profile that cannot be
+#                written makes `options` fail
+#   conventions  -, --, --version, -q, -v, unknown options, batch summaries, --help
+#   interrupt    SIGINT and SIGTERM during an encode leave no temporary file (native only)
+#
+# The fault scenarios print each case as a table row: the command, its exit
+# status, its message, and the state of the files afterwards.
 set -uo pipefail
 
 scenario=$1
@@ -39,10 +48,12 @@ done
 
 data=$(cd "$data" && pwd) || exit 2
 rm -rf "$work"
-mkdir -p "$work/bin"
+mkdir -p "$work/bin" "$work/tmp"
 cp "$tool" "$module" "$work/bin/"
 reviru_path="$work/bin/$(basename "$tool")"
 cd "$work" || exit 2
+# The native build keeps its temporary files here, where the tests can see them.
+export TMPDIR=$work/tmp
 
 failures=0
 fail() {
@@ -328,6 +339,291 @@ per_centimetre() {  # pixels per metre as ImageMagick's -density in pixels per c
   printf '%d.%02d' $(($1 / 100)) $(($1 % 100))
 }
 
+# ---- The fault scenarios: one table row per case ----
+
+windows() { [ ${#emulator[@]} -ne 0 ]; }
+
+# What "untouched" compares: the link, the kind, mode, owner, inode, link
+# count and, for a regular file, the contents.
+file_state() {
+  if [ ! -e "$1" ] && [ ! -L "$1" ]; then
+    echo missing
+    return
+  fi
+  [ -L "$1" ] && printf 'link to %s, ' "$(readlink "$1")"
+  stat -L -c '%F %a %u:%g inode %i, %h links' "$1" 2>/dev/null | tr '\n' ' '
+  [ -f "$1" ] && sha256sum <"$1" | cut -c1-16
+}
+
+declare -A snapshot
+snap() {
+  local file
+  for file; do snapshot[$file]=$(file_state "$file"); done
+}
+
+# One check of the files after a row: KIND:FILE[:VALUE].
+check_file() {
+  local kind=${1%%:*} rest=${1#*:} file value
+  file=${rest%%:*}
+  value=${rest#*:}
+  case $kind in
+    same) [ "$(file_state "$file")" = "${snapshot[$file]}" ] ||
+      echo "$file changed: ${snapshot[$file]} -> $(file_state "$file")" ;;
+    none) [ ! -e "$file" ] && [ ! -L "$file" ] || echo "$file exists" ;;
+    bmp) identify "$file" >/dev/null 2>&1 || echo "$file is not a BMP that ImageMagick reads" ;;
+    png) pngcheck -q "$file" >/dev/null 2>&1 || echo "$file does not pass pngcheck" ;;
+    fifo) [ -p "$file" ] || echo "$file is no longer a FIFO" ;;
+    link) [ -L "$file" ] || echo "$file is no longer a symbolic link" ;;
+    mode) [ "$(stat -c %a "$file")" = "$value" ] || echo "$file has mode $(stat -c %a "$file")" ;;
+    owner) [ "$(stat -c %u "$file")" = "$value" ] || echo "$file has owner $(stat -c %u "$file")" ;;
+    links) [ "$(stat -c %h "$file")" = "$value" ] || echo "$file has $(stat -c %h "$file") links" ;;
+    equal) cmp -s "$file" "$value" || echo "$file differs from $value" ;;
+    *) echo "unknown check $1" ;;
+  esac
+}
+
+# row WHAT STATUS MESSAGE CHECKS -- ARGUMENTS...
+# Runs the tool, prints the row and fails on each thing that differs. An
+# empty MESSAGE asks for a silent standard error.
+row() {
+  local what=$1 want=$2 message=$3 checks=$4
+  shift 5
+  run "$@"
+  local problems=() check problem
+  [ "$status" -eq "$want" ] || problems+=("status $status, not $want")
+  if [ -n "$message" ]; then
+    printf '%s' "$err" | grep -q -- "$message" || problems+=("message does not say '$message'")
+    [[ $err == "reviru: "* ]] || problems+=("message does not start with 'reviru: '")
+  elif [ "$want" -eq 0 ] && [ -n "$err" ]; then
+    problems+=("standard error not empty")
+  fi
+  for check in $checks; do
+    problem=$(check_file "$check")
+    [ -z "$problem" ] || problems+=("$problem")
+  done
+  local stray
+  # Wine keeps its own server files in TMPDIR; reviru.exe uses the Windows one.
+  stray=$(find . -name '.reviru-*' -not -path './bin/*'; windows || ls -A tmp)
+  [ -z "$stray" ] || problems+=("temporary files left: $stray")
+  local shown="reviru $*" said=${err:-(nothing)}
+  shown=${shown//$data\//}
+  [ ${#shown} -le 120 ] || shown="${shown:0:100}...${shown: -16}"
+  printf '| %-58s | %3s | %-90s | %s\n' "$shown" "$status" "${said//$data\//}" "${checks:--}"
+  for problem in "${problems[@]}"; do fail "$what: $problem"; done
+}
+
+table_header() {
+  printf '| %-58s | %3s | %-90s | %s\n' command "st." "message" "files afterwards"
+}
+
+outputs() {
+  local good=$data/basn2c08.png
+  cp "$good" a.png
+  cp "$data/basn0g08.png" b.png
+  run decode a.png x.bmp
+  [ $status -eq 0 ] || fail "setup: decode a.png: $err"
+  mkdir dir.bmp
+  cp x.bmp ro.bmp && chmod 444 ro.bmp
+  ln a.png same.bmp
+  snap a.png b.png x.bmp ro.bmp same.bmp
+  table_header
+  row "two PNG names" 2 "'b.png' does not end in .bmp" "same:a.png same:b.png" -- decode a.png b.png
+  row "the input as its own output" 2 "does not end in .bmp" "same:a.png" -- decode a.png a.png
+  row "two BMP names" 2 "'b.bmp' does not end in .png" "same:x.bmp none:b.bmp" -- encode x.bmp b.bmp
+  row "a hard link to the input" 2 "are the same file" "same:a.png same:same.bmp" -- decode a.png same.bmp
+  row "a batch onto an input" 2 "would overwrite the input" "same:x.bmp" -- decode x.bmp a.png -o .
+  row "a new output" 0 "" "bmp:new.bmp same:a.png" -- decode a.png new.bmp
+  row "a read-only output" 1 "cannot write ro.bmp: the file is read-only" "same:ro.bmp" -- decode b.png ro.bmp
+  row "a directory as output" 1 "cannot write dir.bmp: it is a directory" "" -- decode a.png dir.bmp
+  cp x.bmp kept.bmp
+  snap kept.bmp
+  row "a damaged input over an existing output" 1 "CRC error" "same:kept.bmp" -- decode "$data/xcsn0g01.png" kept.bmp
+  local long
+  long=$(printf 'n%.0s' {1..251})
+  row "a name of 255 bytes" 0 "" "bmp:$long.bmp" -- decode a.png "$long.bmp"
+
+  if windows; then
+    echo "outputs: FIFOs, devices, links and mode bits are POSIX; not run under Wine"
+    return
+  fi
+  cp x.bmp own.bmp && chmod 600 own.bmp
+  row "an output of ours keeps its mode" 0 "" "mode:own.bmp:600 bmp:own.bmp" -- decode b.png own.bmp
+  mkfifo fifo.bmp
+  cp x.bmp target.bmp && ln -s target.bmp link.bmp
+  ln -s missing.bmp dangling.bmp
+  cp x.bmp hard1.bmp && ln hard1.bmp hard2.bmp
+  row "a FIFO as output" 1 "cannot write fifo.bmp: it is a FIFO, not a regular file" "fifo:fifo.bmp" -- decode a.png fifo.bmp
+  row "a symbolic link is written through" 0 "" "link:link.bmp bmp:target.bmp equal:target.bmp:new.bmp" -- decode a.png link.bmp
+  row "a symbolic link to nothing" 1 "a symbolic link to a file that does not exist" "link:dangling.bmp none:missing.bmp" -- decode a.png dangling.bmp
+  row "a hard link stays one" 0 "" "links:hard1.bmp:2 equal:hard2.bmp:new.bmp" -- decode a.png hard1.bmp
+  if [ "$(id -u)" -eq 0 ]; then
+    mknod device.bmp c 1 3
+    snap device.bmp
+    row "a device as output, even for root" 1 "it is a device, not a regular file" "same:device.bmp" -- decode a.png device.bmp
+    cp x.bmp theirs.bmp && chown 1234:1234 theirs.bmp && chmod 640 theirs.bmp
+    row "another user's file keeps owner and mode" 0 "" "owner:theirs.bmp:1234 mode:theirs.bmp:640 equal:theirs.bmp:new.bmp" -- decode a.png theirs.bmp
+    row "root does not replace a read-only file" 1 "read-only" "same:ro.bmp" -- decode a.png ro.bmp
+  fi
+}
+
+# Damaged PNG files made here: 64 x 64 grey rows, whose stream holds too
+# few or too many rows, or a row of an undefined filter type; the 65-byte
+# file that claims 32767 x 32767 pixels.
+make_damaged_pngs() {
+  python3 - <<'PY'
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+def png(width, height, rows, filter_of=lambda row: 0):
+    raw = b''.join(bytes([filter_of(r)]) + bytes((x * 4 + r * 3) & 255 for x in range(width))
+                   for r in range(rows))
+    header = struct.pack('>IIBBBBB', width, height, 8, 0, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', zlib.compress(raw, 9))
+            + chunk(b'IEND', b''))
+files = {
+    'full.png': png(64, 64, 64),
+    'short.png': png(64, 64, 10),
+    'extra.png': png(64, 64, 70),
+    'filter7.png': png(64, 64, 64, lambda row: 7 if row == 20 else 0),
+    'huge.png': png(32767, 32767, 0),
+}
+for name, data in files.items():
+    open(name, 'wb').write(data)
+PY
+  # The stream cut in the middle, the chunk lengths and CRCs made right.
+  python3 - <<'PY'
+import struct, zlib
+data = open('full.png', 'rb').read()
+at = 33
+length = struct.unpack('>I', data[at:at + 4])[0]
+body = data[at + 8:at + 8 + length // 2]
+idat = struct.pack('>I', len(body)) + b'IDAT' + body + struct.pack('>I', zlib.crc32(b'IDAT' + body))
+open('cut.png', 'wb').write(data[:at] + idat + data[at + 12 + length:])
+broken = bytearray(data)
+broken[at + 8 + 20] ^= 0x01
+open('crc.png', 'wb').write(bytes(broken))
+PY
+}
+
+damaged() {
+  make_damaged_pngs
+  [ "$(stat -c %s huge.png)" -eq 65 ] || fail "huge.png has $(stat -c %s huge.png) bytes, not 65"
+  run decode full.png full.bmp
+  [ $status -eq 0 ] || fail "setup: the complete file: $err"
+  table_header
+  row "10 of 64 rows" 1 "short.png: corrupted PNG file: the image data holds only 10 of the 64 rows" "none:out.bmp" -- decode short.png out.bmp
+  row "70 of 64 rows" 1 "extra.png: corrupted PNG file: the image data holds more than the 64 rows" "none:out.bmp" -- decode extra.png out.bmp
+  row "filter type 7" 1 "filter7.png: corrupted PNG file: row 21 of the image data has the undefined filter type 7" "none:out.bmp" -- decode filter7.png out.bmp
+  row "a stream cut short" 1 "cut.png: truncated PNG file (the image data ends early" "none:out.bmp" -- decode cut.png out.bmp
+  row "a CRC broken" 1 "crc.png: corrupted PNG file: CRC error in chunk IDAT" "none:out.bmp" -- decode crc.png out.bmp
+  row "32767 x 32767 in 65 bytes" 1 "huge.png: corrupted PNG file: the image data holds only 0 of the 32767 rows" "none:out.bmp" -- decode huge.png out.bmp
+  row "the same with --partial" 1 "nothing to recover" "none:out.bmp" -- decode --partial huge.png out.bmp
+  row "described, not only converted" 1 "short.png: corrupted PNG file" "" -- info short.png
+  row "--partial, 10 of 64 rows" 0 "short.png: .*; 10 of 64 rows recovered" "bmp:short.bmp" -- decode --partial short.png short.bmp
+  row "--partial, filter type 7" 0 "; 20 of 64 rows recovered" "bmp:filter7.bmp" -- decode --partial filter7.png filter7.bmp
+  row "--partial, the rows beyond" 0 "; 64 of 64 rows recovered" "bmp:extra.bmp" -- decode --partial extra.png extra.bmp
+  # The rows recovered are the rows of the file, as ImageMagick reads the BMPs.
+  cmp -s <(convert short.bmp -crop 64x10+0+0 -depth 8 gray:-) <(convert full.bmp -crop 64x10+0+0 -depth 8 gray:-) ||
+    fail "--partial: the 10 rows recovered differ from those of the complete file"
+  cmp -s <(convert extra.bmp -depth 8 gray:-) <(convert full.bmp -depth 8 gray:-) ||
+    fail "--partial: the rows beyond the header changed the image"
+}
+
+# The interlace method and the deflate level class that pngcheck reads.
+settings() {
+  convert "$data/basn2c08.png" -type TrueColor BMP3:image.bmp
+  table_header
+  row "the stored options" 0 "" "" -- options --quality best-speed --interlace off
+  snap bin/RUZEDA.INI
+  row "options for this run only" 0 "the save options of this run are in " "same:bin/RUZEDA.INI png:run.png" -- encode -v --quality best-size --interlace on image.bmp run.png
+  local private=${err#*are in }
+  if windows; then private=$(winepath -u "$private" 2>/dev/null) || private=; fi
+  [ -z "$private" ] || [ ! -e "$(dirname "$private")" ] ||
+    fail "the private module's folder is left: $(dirname "$private")"
+  [ "$(png_facts run.png)" = "interlaced maximum" ] || fail "this run's options: the file is $(png_facts run.png)"
+  row "the next run has the stored ones" 0 "" "same:bin/RUZEDA.INI png:stored.png" -- encode image.bmp stored.png
+  [ "$(png_facts stored.png)" = "non-interlaced superfast" ] || fail "stored options: the file is $(png_facts stored.png)"
+  row "one of the two for this run" 0 "" "same:bin/RUZEDA.INI png:half.png" -- encode --interlace on image.bmp half.png
+  [ "$(png_facts half.png)" = "interlaced superfast" ] || fail "--interlace alone: the file is $(png_facts half.png)"
+  row "a bad value" 2 "quality 'fastest' is not normal" "same:bin/RUZEDA.INI none:bad.png" -- encode --quality fastest image.bmp bad.png
+  cmp -s <(pixels image.bmp) <(pixels run.png) || fail "this run's options: pixels differ"
+  # A profile that cannot be written, for any user: a folder in its place.
+  rm bin/RUZEDA.INI && mkdir bin/RUZEDA.INI
+  row "a profile that cannot be written" 1 "options not saved: the module could not write its profile .*RUZEDA.INI" "" -- options --quality best-size
+  [ -d bin/RUZEDA.INI ] || fail "the folder in the profile's place was replaced"
+}
+
+conventions() {
+  local good=$data/basn2c08.png
+  cp "$good" ./-dash.png
+  run decode "$good" ref.bmp
+  table_header
+  "${emulator[@]}" "$reviru_path" decode - - <"$good" >piped.bmp 2>stderr.txt
+  status=$?
+  printf '| %-58s | %3s | %-90s | %s\n' "reviru decode - - <basn2c08.png >piped.bmp" "$status" "$(tr -d '\r' <stderr.txt)" "equal:piped.bmp:ref.bmp"
+  [ $status -eq 0 ] && cmp -s piped.bmp ref.bmp || fail "decode - -: status $status, or the BMP differs"
+  "${emulator[@]}" "$reviru_path" encode - piped.png <ref.bmp >/dev/null 2>stderr.txt
+  status=$?
+  printf '| %-58s | %3s | %-90s | %s\n' "reviru encode - piped.png <ref.bmp" "$status" "$(tr -d '\r' <stderr.txt)" "png:piped.png"
+  [ $status -eq 0 ] && pngcheck -q piped.png >/dev/null || fail "encode - piped.png: status $status"
+  row "-- ends the options" 0 "" "bmp:dash.bmp" -- decode -q -- -dash.png dash.bmp
+  row "a name like an option" 2 "unknown option '-dash.png' (try 'reviru decode --help')" "" -- decode -dash.png dash2.bmp
+  local command
+  for command in info decode encode options caps; do
+    row "$command refuses an unknown option" 2 "^reviru: unknown option '--bogus' (try 'reviru $command --help')$" "" -- $command --bogus x
+  done
+  row "reviru refuses an unknown option" 2 "^reviru: unknown option '--bogus' (try 'reviru --help')$" "" -- --bogus decode
+  row "--version" 0 "" "" -- --version
+  [[ $out == "reviru 1."* ]] || fail "--version says '$out'"
+  row "-q says nothing" 0 "" "bmp:quiet.bmp" -- -q decode "$good" quiet.bmp
+  [ -z "$out" ] || fail "-q printed '$out'"
+  mkdir -p batch
+  row "a batch with a damaged file" 1 "xs1n0g01.png: corrupted" "bmp:batch/basn2c08.bmp bmp:batch/basn0g01.bmp none:batch/xs1n0g01.bmp" -- decode "$good" "$data/xs1n0g01.png" "$data/basn0g01.png" -o batch
+  [[ $out == *"2 converted, 1 failed"* ]] || fail "no batch summary: $out"
+  run --help
+  local phrase
+  for phrase in "exit status" "2 a usage error" "alpha channels and tRNS transparency are dropped" \
+      "16-bit samples" "colour profiles" "21844 pixels wide"; do
+    [[ $(tr '\n' ' ' <<<"$out" | tr -s ' ') == *"$phrase"* ]] || fail "--help does not say '$phrase'"
+  done
+  row "info shows the PNG's own form" 0 "" "" -- info "$data/tbbn3p08.png" "$data/basi6a16.png"
+  [[ $out == *"PNG: palette, 8-bit samples, tRNS transparency, not interlaced; chunks IHDR gAMA PLTE tRNS bKGD IDAT IEND"* ]] ||
+    fail "info tbbn3p08: $out"
+  [[ $out == *"PNG: RGB and alpha, 16-bit samples, alpha channel, interlaced; chunks IHDR gAMA IDAT"* ]] ||
+    fail "info basi6a16: $out"
+}
+
+# Interrupts during an encode: the handler removes the temporary output and
+# the private module. Native only (Wine does not pass POSIX signals on).
+interrupt() {
+  if windows; then
+    echo "interrupt: POSIX signals; not run under Wine"
+    return
+  fi
+  convert -size 3000x3000 xc:gray +noise Random -type TrueColor BMP3:big.bmp
+  mkdir -p out
+  set -m  # background jobs of their own, which keep SIGINT
+  local signal expected pid
+  table_header
+  for signal in INT TERM; do
+    expected=$((128 + $(kill -l "$signal")))
+    "$reviru_path" encode -v --quality best-size big.bmp out/big.png >stdout.txt 2>stderr.txt &
+    pid=$!
+    for _ in $(seq 1 600); do
+      compgen -G 'out/.reviru-*.tmp' >/dev/null && break
+      sleep 0.05
+    done
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    printf '| %-58s | %3s | %-90s | %s\n' "reviru encode --quality best-size big.bmp out/big.png; kill -$signal" "$status" "$(grep -v 'of this run' stderr.txt)" "none:out/big.png"
+    [ $status -eq "$expected" ] || fail "SIG$signal: status $status, not $expected"
+    [ -z "$(ls -A out)" ] || fail "SIG$signal: left in out: $(ls -A out)"
+    [ -z "$(ls -A tmp)" ] || fail "SIG$signal: left in the temporary folder: $(ls -A tmp)"
+  done
+  set +m
+}
+
 case $scenario in
   roundtrip) roundtrip ;;
   imagemagick) imagemagick ;;
@@ -335,6 +631,11 @@ case $scenario in
   options) options ;;
   progress) progress ;;
   resolution) resolution ;;
+  outputs) outputs ;;
+  damaged) damaged ;;
+  settings) settings ;;
+  conventions) conventions ;;
+  interrupt) interrupt ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then

@@ -130,4 +130,133 @@ TEST(PngCheckTest, ImageDataThatStopsShortIsTruncated) {
     EXPECT_NE(report.reason.find("image data ends early"), std::string::npos) << report.reason;
 }
 
+// A PNG built here: 8-bit grey rows of `width` pixels, each led by the filter
+// byte given, compressed as one complete zlib stream.
+Bytes GreyPng(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& filters,
+              std::uint8_t interlace = 0) {
+    Bytes raw;
+    for (std::uint8_t filter : filters) {
+        raw.push_back(filter);
+        raw.insert(raw.end(), width, 0x80);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(packedSize);
+    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
+    packed.resize(packedSize);
+    Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&file](const char* type, const Bytes& body) {
+        const std::size_t at = file.size();
+        for (int i = 0; i < 4; ++i)
+            file.push_back(static_cast<std::uint8_t>(body.size() >> (24 - 8 * i)));
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), body.begin(), body.end());
+        file.insert(file.end(), 4, 0);
+        FixCrc(file, at);
+    };
+    Bytes header(13, 0);
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        header[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    header[8] = 8;
+    header[12] = interlace;
+    chunk("IHDR", header);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return file;
+}
+
+// The rows of the stream against the rows of the header, each kind of
+// mismatch with the rows found before it.
+struct RowCase {
+    const char* what;
+    std::uint32_t width, height;
+    std::vector<std::uint8_t> filters;
+    std::uint8_t interlace;
+    Verdict verdict;
+    const char* reason;
+    std::uint64_t rowsFound;
+    bool recoverable;
+};
+
+const RowCase kRowCases[] = {
+    {"every row, every filter type", 8, 5, {0, 1, 2, 3, 4}, 0, Verdict::Valid, "", 5, false},
+    {"filter type 7 in row 3",
+     8,
+     5,
+     {0, 1, 7, 0, 0},
+     0,
+     Verdict::Corrupted,
+     "row 3 of the image data has the undefined filter type 7",
+     2,
+     true},
+    {"10 of 64 rows", 16, 64, std::vector<std::uint8_t>(10, 0), 0, Verdict::Corrupted,
+     "holds only 10 of the 64 rows", 10, true},
+    {"a row too many", 8, 5, std::vector<std::uint8_t>(6, 0), 0, Verdict::Corrupted,
+     "more than the 5 rows", 5, true},
+    {"no complete row", 8, 5, {}, 0, Verdict::Corrupted, "holds only 0 of the 5 rows", 0, false},
+    // Adam7: a 1 x 1 image is one row of pass 1; 1 x 2 adds one row of pass 7.
+    {"interlaced 1 x 1, one pass row", 1, 1, {0}, 1, Verdict::Valid, "", 1, false},
+    {"interlaced 1 x 2, second pass row missing",
+     1,
+     2,
+     {0},
+     1,
+     Verdict::Corrupted,
+     "holds only 1 of the 2 rows",
+     1,
+     true},
+};
+
+TEST(PngCheckTest, TheStreamMustHoldExactlyTheRowsOfTheHeader) {
+    for (const RowCase& c : kRowCases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = GreyPng(c.width, c.height, c.filters, c.interlace);
+        const png_check::Report report = CheckExact(file, file.size());
+        EXPECT_EQ(report.verdict, c.verdict) << report.reason;
+        EXPECT_NE(report.reason.find(c.reason), std::string::npos) << report.reason;
+        EXPECT_EQ(report.rowsFound, c.rowsFound);
+        if (c.verdict != Verdict::Valid) {
+            EXPECT_EQ(report.recoverable, c.recoverable);
+        }
+    }
+}
+
+TEST(PngCheckTest, AHugeHeaderOverATinyStreamIsRefusedWithoutItsPixels) {
+    // 32767 x 32767 promised, one row held: the walk keeps no pixels, so the
+    // 1 GiB the header asks for is never needed to see that it is not there.
+    const Bytes file = GreyPng(32767, 32767, {0});
+    const png_check::Report report = CheckExact(file, file.size());
+    EXPECT_EQ(report.verdict, Verdict::Corrupted);
+    EXPECT_NE(report.reason.find("holds only 1 of the 32767 rows"), std::string::npos)
+        << report.reason;
+    EXPECT_EQ(report.rowsNeeded, 32767u);
+}
+
+TEST(PngCheckTest, ABrokenCrcStillCountsTheRowsForPartialRecovery) {
+    Bytes file = Suite("basn0g08.png");
+    // The image data as it was, the IEND CRC broken.
+    file[file.size() - 1] ^= 0xFF;
+    const png_check::Report report = CheckExact(file, file.size());
+    EXPECT_EQ(report.verdict, Verdict::Corrupted);
+    EXPECT_NE(report.reason.find("CRC error in chunk IEND"), std::string::npos) << report.reason;
+    EXPECT_TRUE(report.recoverable);
+    EXPECT_EQ(report.rowsFound, 32u);
+    EXPECT_EQ(report.rowsNeeded, 32u);
+}
+
+TEST(PngCheckTest, TheFormAndTheChunksAreReported) {
+    const Bytes file = Suite("tbbn3p08.png");
+    const png_check::Report report = CheckExact(file, file.size());
+    ASSERT_EQ(report.verdict, Verdict::Valid) << report.reason;
+    EXPECT_TRUE(report.hasTransparency);
+    EXPECT_EQ(png_check::ColourTypeName(report.colourType), "palette");
+    std::string chunks;
+    for (const png_check::ChunkRun& run : report.chunks)
+        chunks += run.type + "x" + std::to_string(run.count) + " ";
+    EXPECT_EQ(chunks, "IHDRx1 gAMAx1 PLTEx1 tRNSx1 bKGDx1 IDATx1 IENDx1 ");
+    const Bytes interlaced = Suite("basi0g08.png");
+    EXPECT_EQ(CheckExact(interlaced, interlaced.size()).interlace, 1);
+}
+
 }  // namespace
