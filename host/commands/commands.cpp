@@ -135,9 +135,9 @@ bool DecodeJob(const ModuleApi& api, const Job& job, std::string& note, std::str
     return DecodeToBmp(api, job.input, job.output, options, note, error);
 }
 
-bool EncodeJob(const ModuleApi& api, const Job& job, std::string&, std::string& error,
+bool EncodeJob(const ModuleApi& api, const Job& job, std::string& note, std::string& error,
                const ParsedArguments&) {
-    return EncodeToPng(api, job.input, job.output, error);
+    return EncodeToPng(api, job.input, job.output, note, error);
 }
 
 int Decode(Session& session, const Arguments& arguments) {
@@ -383,6 +383,11 @@ const std::vector<Command>& Commands() {
          "standard streams. The two-name form needs an OUT that ends in .png and is\n"
          "not IN; with -o, each FILE.bmp becomes DIR/FILE.png, and a line counts\n"
          "what was converted. Outputs are written as 'reviru decode' writes them.\n"
+         "\n"
+         "Reads the BMP files that other programs write: 1, 4, 8, 16, 24 and 32 bits\n"
+         "per pixel, RLE4 and RLE8, bit fields, OS/2, V4 and V5 headers, rows either\n"
+         "way up. 16 and 32 bits become 24; an alpha channel is dropped, with a\n"
+         "warning when it was not opaque.\n"
          "\n"
          "The module takes 1, 4, 8 and 24 bits per pixel, at most 32767 x 32767\n"
          "pixels and rows of at most 65535 bytes: 21844 pixels wide at 24 bits.",

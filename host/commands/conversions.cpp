@@ -264,12 +264,14 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
 }
 
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
-                 std::string& error) {
+                 std::string& note, std::string& error) {
     std::vector<std::uint8_t> bytes;
     InputFile file;
     if (!file.Load(input, bytes, error)) return false;
     bmp::Bitmap bitmap;
     if (!bmp::Read(bytes.data(), bytes.size(), bitmap, error)) return false;
+    for (const std::string& warning : bitmap.warnings)
+        note += (note.empty() ? "" : "; ") + warning;
     const std::uint32_t stride = bmp::Stride(bitmap.width, bitmap.bitsPerPixel);
     if (stride > kMaxBytesPerLine) {
         error = "the image is too wide for the module (rows of " + std::to_string(stride) +

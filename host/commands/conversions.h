@@ -33,8 +33,9 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
                  const DecodeOptions& options, std::string& note, std::string& error);
 
 // A BMP file; then fioSaveHeader, fioSetWaitingCallback, fioSaveDIBImg.
+// `note` says what the PNG does not keep (an alpha channel that was not opaque).
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
-                 std::string& error);
+                 std::string& note, std::string& error);
 
 // Resolutions: dots per inch in the module's records, pixels per metre in
 // files; 39.37 dots per metre per dot per inch, rounded to the nearest.

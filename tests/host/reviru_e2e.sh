@@ -158,6 +158,14 @@ imagemagick() {
     cmp -s <(pixels "$bmp") <(pixels "png/$name.png") ||
       fail "$name: the PNG's pixels differ from the BMP's"
   done
+  # A 32-bit BMP whose alpha is not opaque converts, and the user is told
+  # that the alpha is gone.
+  convert "$data/basn6a08.png" -define bmp:format=bmp4 alpha.bmp ||
+    { fail "ImageMagick could not write alpha.bmp"; return; }
+  run encode alpha.bmp alpha.png
+  [ $status -eq 0 ] || fail "encode alpha.bmp: status $status: $err"
+  [[ $err == *"alpha channel is dropped"*"not opaque"* ]] ||
+    fail "encode alpha.bmp: no warning about the alpha channel: $err"
 }
 
 # Expects the last run to have failed with one line naming the problem.
