@@ -71,32 +71,40 @@ public:
         // Every pass starts against a row of zeros, not the last row of the pass before.
         std::memset(previous_, 0, g_.rowBytes + 1);
         for (std::uint32_t y = pass.startRow; y < g_.height; y += pass.rowStep) {
-            const RowOutcome outcome = InflatePassRow(passRowBytes);
-            if (outcome != RowOutcome::Placed) return outcome;
-            if (wholeRows) {
-                StoreFullRow(g_, row_ + 1, DibRow(block_, g_.height, g_.stride, y));
-            } else {
-                PlacePassRow(g_, pass, row_ + 1, y, block_);
+            RowOutcome after = RowOutcome::Placed;
+            if (InflatePassRow(passRowBytes, &after)) {
+                if (wholeRows) {
+                    StoreFullRow(g_, row_ + 1, DibRow(block_, g_.height, g_.stride, y));
+                } else {
+                    PlacePassRow(g_, pass, row_ + 1, y, block_);
+                }
+                stepProgress(static_cast<std::int32_t>(InflatedTotal() / (g_.rowBytes + 1)));
             }
-            stepProgress(static_cast<std::int32_t>(InflatedTotal() / (g_.rowBytes + 1)));
+            if (after != RowOutcome::Placed) return after;
         }
         return RowOutcome::Placed;
     }
 
 private:
-    // Inflates, unfilters and reduces one pass row. A row that the stream does
-    // not deliver in full is not placed: pixels the file does not hold keep the
-    // host's bytes rather than taking stale bytes of an earlier row.
-    RowOutcome InflatePassRow(std::uint32_t passRowBytes) {
+    // Inflates, unfilters and reduces one pass row; true when the stream
+    // delivered the whole row, which is then placed even if the same call found
+    // the stream damaged after it (a wrong check value comes with the last
+    // row). A row the stream does not deliver in full is not placed: pixels
+    // the file does not hold keep the host's bytes rather than taking stale
+    // bytes of an earlier row. `after` tells whether decoding goes on.
+    bool InflatePassRow(std::uint32_t passRowBytes, RowOutcome* after) {
         const int inflated = InflateInto(row_, passRowBytes + 1);
-        if (inflated != Z_OK && inflated != Z_STREAM_END) return RowOutcome::Failed;
-        if (InflaterRoomLeft() != 0)
-            return inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
+        const bool delivered = InflaterRoomLeft() == 0;
+        if (inflated != Z_OK && inflated != Z_STREAM_END)
+            *after = RowOutcome::Failed;
+        else if (!delivered)
+            *after = inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
+        if (!delivered) return false;
         UnfilterRow(row_[0], previous_, row_ + 1, static_cast<std::int32_t>(passRowBytes),
                     static_cast<std::int32_t>(g_.filterDistance));
         std::memcpy(previous_, row_ + 1, passRowBytes);
         if (g_.is16Bit) ReduceTo8Bit(row_ + 1, static_cast<std::int32_t>(passRowBytes));
-        return RowOutcome::Placed;
+        return true;
     }
 
     const DecodeGeometry& g_;

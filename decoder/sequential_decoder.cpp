@@ -101,6 +101,9 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
         if (!KeepsOwnPreviousRow(g)) previous = destination;
         ++stored;
         if (streamEnded) break;
+        // Every row the inflater completes short of the end of the stream has
+        // its step, the last image row too when the stream goes on after it.
+        stepProgress(static_cast<std::int32_t>(stored) - 1);
         if (stored == g.height) {
             // Every row is in. Rows the stream holds beyond the header's height
             // are not inflated: the block has no room for them. A check value
@@ -108,7 +111,6 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
             if (inflated != Z_OK) result = ResultCode::Failed;
             break;
         }
-        stepProgress(static_cast<std::int32_t>(stored) - 1);
     }
     EndInflater();
     FinishRows(g, block, 0, stored);
