@@ -35,8 +35,10 @@ std::uint64_t FilteredBytes(std::uint32_t width, std::uint32_t rows, std::uint32
 std::uint64_t InflatedSize(const CorpusFile& f) {
     const std::uint32_t bits = SamplesPerPixel(f.colorType) * f.bitDepth;
     if (f.interlace == 0) return FilteredBytes(f.width, f.height, bits);
-    static const std::uint32_t start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
-    static const std::uint32_t step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+    static const std::uint32_t start[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0},
+                                              {0, 2}, {1, 0}, {0, 1}};
+    static const std::uint32_t step[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4},
+                                             {2, 4}, {2, 2}, {1, 2}};
     std::uint64_t total = 0;
     for (int p = 0; p < 7; ++p) {
         const std::uint32_t columns =
@@ -116,7 +118,7 @@ public:
     bool Load(const CorpusFile& file, const std::string&) override {
         file_ = &file;
         inflated_.assign(InflatedSize(file) + 1, 0);
-        if (!handle_.Open(file.path) || fioReadHeader(handle_.Get(), &header_, 1) != 1)
+        if (!handle_.Open(file.path) || side_by_side::ReadHeader(handle_.Get(), &header_, 1) != 1)
             return false;
         side_by_side::DeletePalette(header_.palette);
         block_.assign(std::size_t{header_.bytesPerLine} * std::size_t(header_.height), 0);
@@ -128,12 +130,16 @@ public:
 
     bool Run(std::size_t column) override {
         switch (column) {
-            case 0: return InflateWhole();
-            case 1: return DecodeWithModule();
+            case 0:
+                return InflateWhole();
+            case 1:
+                return DecodeWithModule();
 #ifdef REVIRU_BENCH_LIBPNG
-            case 2: return DecodeWithLibpng(*file_, &block_, &rows_, header_.bytesPerLine);
+            case 2:
+                return DecodeWithLibpng(*file_, &block_, &rows_, header_.bytesPerLine);
 #endif
-            default: return false;
+            default:
+                return false;
         }
     }
 
@@ -153,12 +159,12 @@ private:
     // What a host does: the header (with its palette), then the pixels.
     bool DecodeWithModule() {
         ImageHeader header{};
-        if (fioReadHeader(handle_.Get(), &header, 1) != 1) return false;
+        if (side_by_side::ReadHeader(handle_.Get(), &header, 1) != 1) return false;
         side_by_side::DeletePalette(header.palette);
         ImageBuffer buffer{};
         buffer.storage = storagePointer;
         buffer.bits = block_.data();
-        return fioReadDIBImg(handle_.Get(), &buffer, 0) == 1;
+        return side_by_side::ReadPixels(handle_.Get(), &buffer, 0) == 1;
     }
 
     const CorpusFile* file_ = nullptr;

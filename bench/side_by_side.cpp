@@ -24,10 +24,10 @@ std::uint32_t BigEndian32(const std::uint8_t* p) {
 
 struct Options {
     std::string corpus = REVIRU_BENCH_CORPUS;
-    std::string only;           // a part of the file names to keep
-    std::string timesOut;       // write every time into this file
-    std::string against;        // the times of another run, for the module column
-    double minSeconds = 0.25;   // per column and file
+    std::string only;          // a part of the file names to keep
+    std::string timesOut;      // write every time into this file
+    std::string against;       // the times of another run, for the module column
+    double minSeconds = 0.25;  // per column and file
     int minRounds = 3;
 };
 
@@ -41,12 +41,18 @@ Options ParseOptions(int argc, char** argv) {
             const std::size_t n = std::strlen(flag);
             return arg.compare(0, n, flag) == 0 ? argv[i] + n : nullptr;
         };
-        if (const char* v = value("--corpus=")) options.corpus = v;
-        else if (const char* v2 = value("--only=")) options.only = v2;
-        else if (const char* v3 = value("--times=")) options.timesOut = v3;
-        else if (const char* v4 = value("--against=")) options.against = v4;
-        else if (const char* v5 = value("--min-time=")) options.minSeconds = std::atof(v5);
-        else if (const char* v6 = value("--rounds=")) options.minRounds = std::atoi(v6);
+        if (const char* v = value("--corpus="))
+            options.corpus = v;
+        else if (const char* v2 = value("--only="))
+            options.only = v2;
+        else if (const char* v3 = value("--times="))
+            options.timesOut = v3;
+        else if (const char* v4 = value("--against="))
+            options.against = v4;
+        else if (const char* v5 = value("--min-time="))
+            options.minSeconds = std::atof(v5);
+        else if (const char* v6 = value("--rounds="))
+            options.minRounds = std::atoi(v6);
         else {
             std::fprintf(stderr,
                          "usage: %s [--corpus=DIR] [--only=TEXT] [--min-time=SECONDS] "
@@ -123,7 +129,8 @@ std::map<std::string, double> ReadTimes(const std::string& path) {
     std::string line;
     while (std::getline(in, line)) {
         const std::size_t tab = line.rfind('\t');
-        if (tab != std::string::npos) times[line.substr(0, tab)] = std::atof(line.c_str() + tab + 1);
+        if (tab != std::string::npos)
+            times[line.substr(0, tab)] = std::atof(line.c_str() + tab + 1);
     }
     return times;
 }
@@ -174,7 +181,8 @@ void RunTable(Table& table, const std::vector<CorpusFile>& files, const Options&
             std::fflush(stdout);
             if (timesOut != nullptr)
                 for (std::size_t c = 0; c < columns.size(); ++c)
-                    std::fprintf(timesOut, "%s%s\t%.9f\n", key.c_str(), columns[c].c_str(), best[c]);
+                    std::fprintf(timesOut, "%s%s\t%.9f\n", key.c_str(), columns[c].c_str(),
+                                 best[c]);
         }
         std::printf("-- geo-means by class\n");
         for (const auto& [name, means] : byClass) {
@@ -195,12 +203,18 @@ std::string CorpusFile::ImageClass() const {
     if (interlace != 0) return "adam7";
     if (bitDepth == 16) return "16-bit";
     switch (colorType) {
-        case 0: return "grey";
-        case 2: return "rgb";
-        case 3: return "palette";
-        case 4: return "grey+alpha";
-        case 6: return "rgba";
-        default: return "other";
+        case 0:
+            return "grey";
+        case 2:
+            return "rgb";
+        case 3:
+            return "palette";
+        case 4:
+            return "grey+alpha";
+        case 6:
+            return "rgba";
+        default:
+            return "other";
     }
 }
 
@@ -252,7 +266,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no corpus files in %s (MANIFEST.tsv)\n", options.corpus.c_str());
         return 1;
     }
-    std::FILE* timesOut = options.timesOut.empty() ? nullptr : std::fopen(options.timesOut.c_str(), "w");
+    std::FILE* timesOut =
+        options.timesOut.empty() ? nullptr : std::fopen(options.timesOut.c_str(), "w");
     const std::map<std::string, double> against =
         options.against.empty() ? std::map<std::string, double>() : ReadTimes(options.against);
     for (auto& table : Tables()) RunTable(*table, files, options, against, timesOut);

@@ -28,6 +28,30 @@ void ReadOnlyFile::Close() {
 void DeletePalette(RvPalette palette) {
     if (palette != nullptr) DeleteObject(palette);
 }
+
+namespace {
+
+template <typename Function>
+Function Operation(const char* name) {
+    static HMODULE module = LoadLibraryA("REVIRU32.DLL");
+    return module == nullptr
+               ? nullptr
+               : reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+}  // namespace
+
+std::int32_t ReadHeader(RvFile file, ImageHeader* header, std::int32_t wantPalette) {
+    using Function = std::int32_t(RV_API*)(RvFile, ImageHeader*, std::int32_t);
+    static const Function function = Operation<Function>("fioReadHeader");
+    return function == nullptr ? 0 : function(file, header, wantPalette);
+}
+
+std::int32_t ReadPixels(RvFile file, ImageBuffer* buffer, std::int32_t offset) {
+    using Function = std::int32_t(RV_API*)(RvFile, ImageBuffer*, std::int32_t);
+    static const Function function = Operation<Function>("fioReadDIBImg");
+    return function == nullptr ? 0 : function(file, buffer, offset);
+}
 #else
 bool ReadOnlyFile::Open(const std::string& path) {
     Close();
@@ -42,6 +66,14 @@ void ReadOnlyFile::Close() {
 }
 
 void DeletePalette(RvPalette palette) { rvDeletePalette(palette); }
+
+std::int32_t ReadHeader(RvFile file, ImageHeader* header, std::int32_t wantPalette) {
+    return fioReadHeader(file, header, wantPalette);
+}
+
+std::int32_t ReadPixels(RvFile file, ImageBuffer* buffer, std::int32_t offset) {
+    return fioReadDIBImg(file, buffer, offset);
+}
 #endif
 
 }  // namespace side_by_side

@@ -2,6 +2,7 @@
 // that go through the module's exports.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "reviru32.h"
@@ -26,5 +27,11 @@ private:
 };
 
 void DeletePalette(RvPalette palette);
+
+// The module's reading operations. The DLL is loaded as a Windows host loads
+// it (LoadLibraryA, then the operations by name), the shared library is
+// linked; both are the product itself.
+std::int32_t ReadHeader(RvFile file, ImageHeader* header, std::int32_t wantPalette);
+std::int32_t ReadPixels(RvFile file, ImageBuffer* buffer, std::int32_t offset);
 
 }  // namespace side_by_side

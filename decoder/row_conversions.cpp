@@ -63,3 +63,46 @@ void CopyRgbAsBgr(std::uint8_t* destination, const std::uint8_t* source, std::in
         destination[i + 2] = first;
     }
 }
+
+namespace {
+
+// S source bytes per pixel; the first sample (grey) or the first three (red,
+// green, blue) at sample size Z are kept, colours reversed.
+template <std::uint32_t S, std::uint32_t Z, std::uint32_t Kept>
+void Gather(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels) {
+    for (std::uint32_t k = 0; k < pixels; ++k, source += S, destination += Kept) {
+        if (Kept == 1) {
+            destination[0] = source[0];
+        } else {
+            const std::uint8_t red = source[0];
+            const std::uint8_t green = source[Z];
+            destination[0] = source[2 * Z];
+            destination[1] = green;
+            destination[2] = red;
+        }
+    }
+}
+
+}  // namespace
+
+void ConvertRowToDib(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels,
+                     std::uint32_t sampleBytes, std::uint32_t samples, std::uint32_t kept) {
+    switch (sampleBytes * 16 + samples * 4 + kept) {
+        case 1 * 16 + 2 * 4 + 1:
+            return Gather<2, 1, 1>(destination, source, pixels);  // grey, alpha
+        case 1 * 16 + 3 * 4 + 3:
+            return Gather<3, 1, 3>(destination, source, pixels);  // RGB
+        case 1 * 16 + 4 * 4 + 3:
+            return Gather<4, 1, 3>(destination, source, pixels);  // RGBA
+        case 2 * 16 + 1 * 4 + 1:
+            return Gather<2, 2, 1>(destination, source, pixels);  // grey 16
+        case 2 * 16 + 2 * 4 + 1:
+            return Gather<4, 2, 1>(destination, source, pixels);
+        case 2 * 16 + 3 * 4 + 3:
+            return Gather<6, 2, 3>(destination, source, pixels);
+        case 2 * 16 + 4 * 4 + 3:
+            return Gather<8, 2, 3>(destination, source, pixels);
+        default:
+            return;  // grey and palette of 8 bits and less are copied as they are
+    }
+}

@@ -1,10 +1,10 @@
-// The stream is inflated straight into one row buffer. For the images whose
-// DIB row has the same bytes as the PNG row (grey and palette up to 8 bits, and
-// 8-bit RGB) the DIB row stored last is the previous row of the next one, so no
-// second buffer is needed; that is also why 2-bit widening and the red/blue
-// exchange wait until the rows are in: until then every stored row must keep
-// the PNG layout. Images with alpha or 16-bit samples keep their own copy of
-// the previous PNG row.
+// The stream is inflated into one of two row buffers, which take turns: the
+// row just reconstructed stays where it is as the previous row of the next
+// one, so no row is copied for the sake of unfiltering. Each row goes into the
+// block in its final DIB form as it is stored (2-bit pixels widened, 16-bit
+// samples reduced, alpha dropped, colours as blue-green-red), so there is no
+// pass over the block afterwards, and a stream that breaks off leaves every
+// row stored so far in its true colours.
 #include "sequential_decoder.h"
 
 #include <zlib.h>
@@ -19,41 +19,32 @@
 
 namespace {
 
-bool KeepsOwnPreviousRow(const DecodeGeometry& g) { return g.hasAlpha || g.is16Bit; }
-
-bool IsRgbWithoutAlpha(const DecodeGeometry& g) { return !g.hasAlpha && g.filterDistance >= 3; }
-
-// Converts a reconstructed row (from byte 1 of the row buffer) into its DIB row.
-void StoreRow(const DecodeGeometry& g, std::uint8_t* row, std::uint8_t* destination) {
-    std::uint32_t bytes = g.rowBytes;
-    if (g.is16Bit) {
-        ReduceTo8Bit(row, static_cast<std::int32_t>(g.rowBytes));
-        bytes = g.rowBytes / 2;
-    }
-    if (g.hasAlpha) {
-        DropAlpha(destination, row, static_cast<std::int32_t>(bytes),
-                  static_cast<std::int32_t>(g.keptChannels));
+// Converts a reconstructed row (from byte 1 of a row buffer, which stays as it
+// is) into its DIB row.
+void StoreRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* destination) {
+    if (g.twoBit) {
+        ExpandTwoBitRow(destination, row, static_cast<std::int32_t>(g.rowBytes));
+    } else if (!g.hasAlpha && !g.is16Bit && g.filterDistance < 3) {
+        std::memcpy(destination, row, g.rowBytes);  // grey and palette: the same bytes
     } else {
-        std::memcpy(destination, row, bytes);
+        const std::uint32_t sampleBytes = g.is16Bit ? 2 : 1;
+        const std::uint32_t samples = g.bitsPerPixel / (8 * sampleBytes);
+        ConvertRowToDib(destination, row, g.width, sampleBytes, samples, g.keptChannels);
     }
 }
 
-// Puts stored rows into their final DIB form: 2-bit pixels widened to 4 bits,
-// RGB turned into blue-green-red. Only rows that were stored are touched, so a
-// partial image has its true colours and the other rows keep the host's bytes.
-void FinishRows(const DecodeGeometry& g, std::uint8_t* block, std::uint32_t first,
-                std::uint32_t count) {
-    if (count == 0) return;
-    if (g.twoBit) {
-        for (std::uint32_t y = first; y < first + count; ++y) {
-            std::uint8_t* row = DibRow(block, g.height, g.stride, y);
-            ExpandTwoBitRow(row, row, static_cast<std::int32_t>(g.rowBytes));
-        }
-    }
-    if (IsRgbWithoutAlpha(g)) {
-        // The rows first .. first + count - 1 lie back to back in the block,
-        // the lowest of them first.
-        SwapRedBlue(DibRow(block, g.height, g.stride, first + count - 1), g.width, count);
+// A last row that the stream delivers only in part is stored all the same.
+// The bytes it does not deliver are those the row buffer held before, in the
+// form a single, reused buffer would have held them: the row above, with its
+// 16-bit samples reduced in place (the first half of the bytes then holding
+// the high bytes, the second half as they were). `other` is that row's buffer.
+void FillUndelivered(const DecodeGeometry& g, std::uint8_t* buffer, const std::uint8_t* other,
+                     std::uint32_t delivered) {
+    const std::uint32_t bufferBytes = g.rowBytes + 1;
+    for (std::uint32_t j = delivered; j < bufferBytes; ++j) {
+        const std::uint32_t k = j - 1;  // the byte of the row; j = 0 is the filter byte
+        const bool reduced = g.is16Bit && j >= 2 && 2 * k < g.rowBytes;
+        buffer[j] = other[reduced ? 1 + 2 * k : j];
     }
 }
 
@@ -64,20 +55,22 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
     if (started != ResultCode::Ok) return started;
 
     const std::uint32_t bufferBytes = g.rowBytes + 1;
-    // Both buffers start cleared: a final row that the stream delivers only in
-    // part carries the bytes of earlier rows or zeros, never undefined memory.
-    HeapBuffer rowBuffer(bufferBytes);
-    HeapBuffer previousBuffer(KeepsOwnPreviousRow(g) ? bufferBytes : 1);
-    if (rowBuffer.get() == nullptr || previousBuffer.get() == nullptr) {
+    // Both buffers start cleared: the one not yet written is the all-zero
+    // previous row of the first row, and a last row that the stream delivers
+    // only in part carries the bytes of earlier rows or zeros, never undefined
+    // memory.
+    HeapBuffer firstBuffer(bufferBytes);
+    HeapBuffer secondBuffer(bufferBytes);
+    if (firstBuffer.get() == nullptr || secondBuffer.get() == nullptr) {
         EndInflater();
         return ResultCode::OutOfMemory;
     }
-    std::uint8_t* const row = rowBuffer.get();
+    std::uint8_t* row = firstBuffer.get();
+    std::uint8_t* previous = secondBuffer.get();
 
-    // The top image row, cleared, is the all-zero previous row of the first row.
-    std::uint8_t* const top = DibRow(block, g.height, g.stride, 0);
-    std::memset(top, 0, g.stride);
-    const std::uint8_t* previous = KeepsOwnPreviousRow(g) ? previousBuffer.get() : top;
+    // The top image row is cleared before anything is inflated: a stream that
+    // breaks off before its first row is complete leaves it all zeros.
+    std::memset(DibRow(block, g.height, g.stride, 0), 0, g.stride);
 
     beginProgress(0, static_cast<std::int32_t>(g.height) - 1);
     std::uint32_t stored = 0;  // image rows 0 to stored - 1 hold decoded data
@@ -85,20 +78,22 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
     for (;;) {
         const int inflated = InflateInto(row, bufferBytes);
         const bool streamEnded = inflated == Z_STREAM_END;
-        if (!streamEnded && InflaterRoomLeft() != 0) {
+        const std::uint32_t roomLeft = InflaterRoomLeft();
+        if (!streamEnded && roomLeft != 0) {
             result = ResultCode::Failed;  // broken off or damaged
             break;
         }
-        UnfilterRow(row[0], previous, row + 1, static_cast<std::int32_t>(g.rowBytes),
+        if (roomLeft != 0) FillUndelivered(g, row, previous, bufferBytes - roomLeft);
+        UnfilterRow(row[0], previous + 1, row + 1, static_cast<std::int32_t>(g.rowBytes),
                     static_cast<std::int32_t>(g.filterDistance));
-        if (KeepsOwnPreviousRow(g)) std::memcpy(previousBuffer.get(), row + 1, g.rowBytes);
         // The row that ends the stream goes where it belongs, like every other:
         // in a complete stream that is the bottom row; a stream that ends early
         // leaves the rows below it with the host's bytes rather than moving
         // its last row down to the bottom of the image.
-        std::uint8_t* const destination = DibRow(block, g.height, g.stride, stored);
-        StoreRow(g, row + 1, destination);
-        if (!KeepsOwnPreviousRow(g)) previous = destination;
+        StoreRow(g, row + 1, DibRow(block, g.height, g.stride, stored));
+        std::uint8_t* const done = row;
+        row = previous;
+        previous = done;
         ++stored;
         if (streamEnded) break;
         // Every row the inflater completes short of the end of the stream has
@@ -113,7 +108,6 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
         }
     }
     EndInflater();
-    FinishRows(g, block, 0, stored);
     endProgress();
     return result;
 }
