@@ -39,6 +39,12 @@ HeapBuffer::HeapBuffer(std::uint32_t bytes)
     if (bytes_ != nullptr) std::memset(bytes_, 0, bytes);
 }
 
+void HeapBuffer::Reset(std::uint32_t bytes) {
+    if (bytes_ != nullptr) platform::HeapRelease(bytes_);
+    bytes_ = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes));
+    if (bytes_ != nullptr) std::memset(bytes_, 0, bytes);
+}
+
 HeapBuffer::~HeapBuffer() {
     if (bytes_ != nullptr) platform::HeapRelease(bytes_);
 }

@@ -31,6 +31,8 @@ public:
     HeapBuffer& operator=(const HeapBuffer&) = delete;
 
     std::uint8_t* get() const { return bytes_; }
+    // Releases the bytes and takes a new cleared buffer (null when there is none).
+    void Reset(std::uint32_t bytes);
 
 private:
     std::uint8_t* bytes_;

@@ -1,14 +1,22 @@
-// The stream is inflated into one of two row buffers, which take turns: the
-// row just reconstructed stays where it is as the previous row of the next
-// one, so no row is copied for the sake of unfiltering. Each row goes into the
-// block in its final DIB form as it is stored (2-bit pixels widened, 16-bit
-// samples reduced, alpha dropped, colours as blue-green-red), so there is no
-// pass over the block afterwards, and a stream that breaks off leaves every
-// row stored so far in its true colours.
+// The stream is inflated into a buffer of several whole rows at a time (up to
+// 128 KB), so the cost of an inflate call is spread over many rows; a row is
+// unfiltered against the one before it in that buffer, and the first row of a
+// buffer against a copy of the last row of the one before. Each row goes into
+// the block in its final DIB form as it is stored (2-bit pixels widened,
+// 16-bit samples reduced, alpha dropped, colours as blue-green-red), so there
+// is no pass over the block afterwards, and a stream that breaks off leaves
+// every row stored so far in its true colours.
+//
+// What a host sees is what one inflate call per row gives: zlib produces the
+// same bytes and finds the same end, damage or shortage after the same number
+// of them however its output is cut up, and a call never asks for rows beyond
+// the image. So the rows stored, their progress steps and the result follow
+// from where the output stops and why, as they would row by row.
 #include "sequential_decoder.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "inflater.h"
@@ -33,6 +41,15 @@ void StoreRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* de
     }
 }
 
+// Unfilters a row (the filter byte, then the bytes) against the row above,
+// both with their filter bytes, and stores it into its DIB row.
+void ReconstructAndStore(const DecodeGeometry& g, std::uint8_t* row, const std::uint8_t* above,
+                         std::uint8_t* destination) {
+    UnfilterRow(row[0], above + 1, row + 1, static_cast<std::int32_t>(g.rowBytes),
+                static_cast<std::int32_t>(g.filterDistance));
+    StoreRow(g, row + 1, destination);
+}
+
 // A last row that the stream delivers only in part is stored all the same.
 // The bytes it does not deliver are those the row buffer held before, in the
 // form a single, reused buffer would have held them: the row above, with its
@@ -48,25 +65,34 @@ void FillUndelivered(const DecodeGeometry& g, std::uint8_t* buffer, const std::u
     }
 }
 
+std::uint32_t chunkBytes = kDefaultInflateChunkBytes;
+
 }  // namespace
+
+void SetInflateChunkBytes(std::uint32_t bytes) { chunkBytes = bytes; }
 
 ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
     const ResultCode started = StartInflater(idat);
     if (started != ResultCode::Ok) return started;
 
-    const std::uint32_t bufferBytes = g.rowBytes + 1;
-    // Both buffers start cleared: the one not yet written is the all-zero
-    // previous row of the first row, and a last row that the stream delivers
-    // only in part carries the bytes of earlier rows or zeros, never undefined
-    // memory.
-    HeapBuffer firstBuffer(bufferBytes);
-    HeapBuffer secondBuffer(bufferBytes);
-    if (firstBuffer.get() == nullptr || secondBuffer.get() == nullptr) {
+    const std::uint32_t rowBytes = g.rowBytes + 1;  // with the filter byte
+    std::uint32_t chunkRows = chunkBytes / rowBytes;
+    if (chunkRows < 1) chunkRows = 1;
+    if (chunkRows > g.height) chunkRows = g.height;
+    // Both buffers start cleared: the row above the first row is all zeros,
+    // and a last row that the stream delivers only in part carries the bytes
+    // of earlier rows or zeros, never undefined memory. Where memory is short
+    // for several rows, one row per call does the same work.
+    HeapBuffer above(rowBytes);
+    HeapBuffer chunk(chunkRows * rowBytes);
+    if (chunk.get() == nullptr) {
+        chunkRows = 1;
+        chunk.Reset(rowBytes);
+    }
+    if (above.get() == nullptr || chunk.get() == nullptr) {
         EndInflater();
         return ResultCode::OutOfMemory;
     }
-    std::uint8_t* row = firstBuffer.get();
-    std::uint8_t* previous = secondBuffer.get();
 
     // The top image row is cleared before anything is inflated: a stream that
     // breaks off before its first row is complete leaves it all zeros.
@@ -74,38 +100,52 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
 
     beginProgress(0, static_cast<std::int32_t>(g.height) - 1);
     std::uint32_t stored = 0;  // image rows 0 to stored - 1 hold decoded data
+    const std::uint8_t* previous = above.get();
     ResultCode result = ResultCode::Ok;
     for (;;) {
-        const int inflated = InflateInto(row, bufferBytes);
+        const std::uint32_t rows = std::min(chunkRows, g.height - stored);
+        const int inflated = InflateInto(chunk.get(), rows * rowBytes);
         const bool streamEnded = inflated == Z_STREAM_END;
-        const std::uint32_t roomLeft = InflaterRoomLeft();
-        if (!streamEnded && roomLeft != 0) {
-            result = ResultCode::Failed;  // broken off or damaged
+        const std::uint32_t produced = rows * rowBytes - InflaterRoomLeft();
+        const std::uint32_t wholeRows = produced / rowBytes;
+        const std::uint32_t partBytes = produced % rowBytes;
+        bool endedOnRow = false;
+        for (std::uint32_t r = 0; r < wholeRows; ++r) {
+            std::uint8_t* const row = chunk.get() + r * rowBytes;
+            ReconstructAndStore(g, row, previous, DibRow(block, g.height, g.stride, stored));
+            previous = row;
+            ++stored;
+            // The row that ends the stream has no step of its own; every row
+            // the inflater completes short of the end has, the last image row
+            // too when the stream goes on after it.
+            endedOnRow = streamEnded && r + 1 == wholeRows && partBytes == 0;
+            if (endedOnRow) break;
+            stepProgress(static_cast<std::int32_t>(stored) - 1);
+        }
+        if (endedOnRow) break;
+        if (produced < rows * rowBytes) {
+            // The output stopped inside a row. A stream that ended there
+            // still has that row stored, from what it delivered; a stream that
+            // broke off or is damaged ends the decoding without it.
+            if (streamEnded) {
+                std::uint8_t* const row = chunk.get() + wholeRows * rowBytes;
+                FillUndelivered(g, row, previous, partBytes);
+                ReconstructAndStore(g, row, previous, DibRow(block, g.height, g.stride, stored));
+            } else {
+                result = ResultCode::Failed;
+            }
             break;
         }
-        if (roomLeft != 0) FillUndelivered(g, row, previous, bufferBytes - roomLeft);
-        UnfilterRow(row[0], previous + 1, row + 1, static_cast<std::int32_t>(g.rowBytes),
-                    static_cast<std::int32_t>(g.filterDistance));
-        // The row that ends the stream goes where it belongs, like every other:
-        // in a complete stream that is the bottom row; a stream that ends early
-        // leaves the rows below it with the host's bytes rather than moving
-        // its last row down to the bottom of the image.
-        StoreRow(g, row + 1, DibRow(block, g.height, g.stride, stored));
-        std::uint8_t* const done = row;
-        row = previous;
-        previous = done;
-        ++stored;
-        if (streamEnded) break;
-        // Every row the inflater completes short of the end of the stream has
-        // its step, the last image row too when the stream goes on after it.
-        stepProgress(static_cast<std::int32_t>(stored) - 1);
-        if (stored == g.height) {
-            // Every row is in. Rows the stream holds beyond the header's height
-            // are not inflated: the block has no room for them. A check value
-            // that failed on this last row still counts as a damaged stream.
+        // Every row asked for arrived. Rows the stream holds beyond the
+        // header's height are not inflated: the block has no room for them.
+        // Damage found right after the last row (a wrong check value comes
+        // with the last row) fails the image, its rows all kept.
+        if (inflated != Z_OK || stored == g.height) {
             if (inflated != Z_OK) result = ResultCode::Failed;
             break;
         }
+        std::memcpy(above.get(), previous, rowBytes);
+        previous = above.get();
     }
     EndInflater();
     endProgress();
