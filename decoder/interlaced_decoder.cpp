@@ -15,30 +15,83 @@ namespace {
 
 enum class RowOutcome { Placed, StreamEnded, Failed };
 
-// The value of pixel k of a reconstructed pass row, in the form PlacePixel
-// takes: the pixel's sample bits for pixels narrower than a byte, else its
-// first bytes (up to three, never beyond the pixel), the first byte lowest.
-std::uint32_t PixelValue(const DecodeGeometry& g, const std::uint8_t* row, std::uint32_t k) {
-    if (g.pixelStep == 0) {
-        const std::uint32_t perByte = 8 / g.bitsPerPixel;
-        const std::uint32_t shift = 8 - g.bitsPerPixel * (k % perByte + 1);
-        return (row[k / perByte] >> shift) & ((1u << g.bitsPerPixel) - 1);
-    }
-    const std::uint8_t* pixel = row + k * g.pixelStep;
-    std::uint32_t value = 0;
-    const std::uint32_t taken = g.pixelStep < 3 ? g.pixelStep : 3;
-    for (std::uint32_t i = 0; i < taken; ++i) value |= std::uint32_t{pixel[i]} << (8 * i);
-    return value;
-}
+// Scatters the pixels of a reconstructed pass row over their DIB row, one
+// loop for each form of pixel. Each pixel lands as PlacePixel would store it
+// (the same bits of the same bytes, nothing else touched), without working
+// out the form again for every pixel.
+class PassRowPlacer {
+public:
+    PassRowPlacer(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
+                  std::uint8_t* line)
+        : g_(g), row_(row), line_(line), first_(pass.startColumn), step_(pass.columnStep) {}
 
-// The bits PlacePixel stores with: a 2-bit pixel goes in as a 4-bit one.
-std::uint32_t PlacementBits(const DecodeGeometry& g) { return g.twoBit ? 2 : g.dibBitsPerPixel; }
+    void Place() const {
+        switch (g_.bitsPerPixel) {
+            case 1:
+                return PlaceBits();
+            case 2:
+                return PlaceNibbles<2>();
+            case 4:
+                return PlaceNibbles<4>();
+            default:
+                return g_.dibBitsPerPixel == 24 ? PlaceColours() : PlaceBytes();
+        }
+    }
+
+private:
+    void PlaceBits() const {
+        std::uint32_t k = 0;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, ++k) {
+            const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
+            std::uint8_t& byte = line_[x / 8];
+            const bool set = ((row_[k / 8] >> (7 - k % 8)) & 1) != 0;
+            byte = static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
+        }
+    }
+
+    // 2- and 4-bit pixels both become one half of a DIB byte.
+    template <std::uint32_t Bits>
+    void PlaceNibbles() const {
+        constexpr std::uint32_t perByte = 8 / Bits;
+        std::uint32_t k = 0;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, ++k) {
+            const std::uint32_t shift = 8 - Bits * (k % perByte + 1);
+            const std::uint32_t value = (row_[k / perByte] >> shift) & ((1u << Bits) - 1);
+            std::uint8_t& byte = line_[x / 2];
+            byte = static_cast<std::uint8_t>(x % 2 == 0 ? (byte & 0x0F) | (value << 4)
+                                                        : (byte & 0xF0) | value);
+        }
+    }
+
+    // Grey and palette pixels of 8 bits (16-bit grey after its reduction):
+    // the pixel's first byte; a grey pixel's alpha byte is not taken.
+    void PlaceBytes() const {
+        const std::uint8_t* pixel = row_;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += g_.pixelStep)
+            line_[x] = pixel[0];
+    }
+
+    // Red, green, blue (alpha not taken) as blue, green, red.
+    void PlaceColours() const {
+        const std::uint8_t* pixel = row_;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += g_.pixelStep) {
+            std::uint8_t* out = line_ + 3 * std::size_t{x};
+            const std::uint8_t red = pixel[0];
+            out[0] = pixel[2];
+            out[1] = pixel[1];
+            out[2] = red;
+        }
+    }
+
+    const DecodeGeometry& g_;
+    const std::uint8_t* row_;
+    std::uint8_t* line_;
+    std::uint32_t first_, step_;
+};
 
 void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
                   std::uint32_t y, std::uint8_t* block) {
-    std::uint32_t k = 0;
-    for (std::uint32_t x = pass.startColumn; x < g.width; x += pass.columnStep, ++k)
-        PlacePixel(block, PixelValue(g, row, k), g.height, x, y, PlacementBits(g), g.stride);
+    PassRowPlacer(g, pass, row, DibRow(block, g.height, g.stride, y)).Place();
 }
 
 // Pass 7 rows are whole image rows: converted and stored in one go.

@@ -1,9 +1,9 @@
 // SSE2 loops. Up, which has no chain from byte to byte, for every pixel size;
 // the filters whose bytes depend on the pixel to their left (Sub, Average,
-// Paeth) for pixels of 3, 4, 6 and 8 bytes: one pixel per step, all of its
-// bytes at once, the left and upper-left pixels kept in registers. Smaller
-// pixels gain nothing from this (one byte per step either way) and go to the
-// plain loops.
+// Paeth) for pixels of 2, 3, 4, 6 and 8 bytes: one pixel per step, all of its
+// bytes at once, the left and upper-left pixels kept in registers. Pixels of
+// one byte or less gain nothing from this (one byte per step either way) and
+// go to the plain loops.
 #include "unfilter_vector.h"
 
 #include "unfilter.h"
@@ -33,6 +33,10 @@ std::uint16_t Load16(const std::uint8_t* p) {
 template <int B>
 __m128i LoadPixel(const std::uint8_t* p);
 template <>
+__m128i LoadPixel<2>(const std::uint8_t* p) {
+    return _mm_cvtsi32_si128(static_cast<int>(Load16(p)));
+}
+template <>
 __m128i LoadPixel<3>(const std::uint8_t* p) {
     return _mm_cvtsi32_si128(static_cast<int>(Load16(p) | std::uint32_t{p[2]} << 16));
 }
@@ -51,6 +55,11 @@ __m128i LoadPixel<8>(const std::uint8_t* p) {
 
 template <int B>
 void StorePixel(std::uint8_t* p, __m128i pixel);
+template <>
+void StorePixel<2>(std::uint8_t* p, __m128i pixel) {
+    const auto bits = static_cast<std::uint16_t>(_mm_cvtsi128_si32(pixel));
+    std::memcpy(p, &bits, 2);
+}
 template <>
 void StorePixel<3>(std::uint8_t* p, __m128i pixel) {
     const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pixel));
@@ -190,6 +199,8 @@ bool UnfilterRowVector(std::uint8_t filterType, const std::uint8_t* previous, st
         return true;
     }
     switch (distance) {
+        case 2:
+            return Undo<2>(filterType, previous, row, length);
         case 3:
             return Undo<3>(filterType, previous, row, length);
         case 4:
