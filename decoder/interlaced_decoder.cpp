@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "container/adam7.h"
@@ -23,7 +24,13 @@ class PassRowPlacer {
 public:
     PassRowPlacer(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
                   std::uint8_t* line)
-        : g_(g), row_(row), line_(line), first_(pass.startColumn), step_(pass.columnStep) {}
+        : g_(g),
+          row_(row),
+          line_(line),
+          first_(pass.startColumn),
+          step_(pass.columnStep),
+          sampleBytes_(g.is16Bit ? 2 : 1),
+          pixelBytes_(g.bitsPerPixel / 8) {}
 
     void Place() const {
         switch (g_.bitsPerPixel) {
@@ -63,30 +70,31 @@ private:
         }
     }
 
-    // Grey and palette pixels of 8 bits (16-bit grey after its reduction):
-    // the pixel's first byte; a grey pixel's alpha byte is not taken.
+    // Grey and palette pixels of 8 bits and 16-bit grey: the (high) byte of
+    // the first sample; a grey pixel's alpha is not taken.
     void PlaceBytes() const {
         const std::uint8_t* pixel = row_;
-        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += g_.pixelStep)
+        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += pixelBytes_)
             line_[x] = pixel[0];
     }
 
-    // Red, green, blue (alpha not taken) as blue, green, red.
+    // Red, green, blue (their high bytes; alpha not taken) as blue, green, red.
     void PlaceColours() const {
         const std::uint8_t* pixel = row_;
-        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += g_.pixelStep) {
+        const std::uint32_t z = sampleBytes_;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += pixelBytes_) {
             std::uint8_t* out = line_ + 3 * std::size_t{x};
             const std::uint8_t red = pixel[0];
-            out[0] = pixel[2];
-            out[1] = pixel[1];
+            out[0] = pixel[2 * z];
+            out[1] = pixel[z];
             out[2] = red;
         }
     }
 
     const DecodeGeometry& g_;
-    const std::uint8_t* row_;
+    const std::uint8_t* row_;  // reconstructed, 16-bit samples as they are
     std::uint8_t* line_;
-    std::uint32_t first_, step_;
+    std::uint32_t first_, step_, sampleBytes_, pixelBytes_;
 };
 
 void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
@@ -94,75 +102,97 @@ void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uin
     PassRowPlacer(g, pass, row, DibRow(block, g.height, g.stride, y)).Place();
 }
 
-// Pass 7 rows are whole image rows: converted and stored in one go.
+// Pass 7 rows are whole image rows: converted and stored in one go, the
+// reconstructed row left as it is.
 void StoreFullRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* destination) {
-    const auto sampleBytes = static_cast<std::int32_t>(g.is16Bit ? g.rowBytes / 2 : g.rowBytes);
-    if (g.dibBitsPerPixel == 24 && !g.hasAlpha) {
-        CopyRgbAsBgr(destination, row, static_cast<std::int32_t>(g.dibRowBytes));
-    } else if (g.hasAlpha) {
-        DropAlpha(destination, row, sampleBytes, static_cast<std::int32_t>(g.keptChannels));
-    } else if (g.twoBit) {
+    if (g.twoBit) {
         ExpandTwoBitRow(destination, row, static_cast<std::int32_t>(g.rowBytes));
-    } else {
+    } else if (!g.hasAlpha && !g.is16Bit && g.dibBitsPerPixel != 24) {
         std::memcpy(destination, row, g.dibRowBytes);
+    } else {
+        const std::uint32_t sampleBytes = g.is16Bit ? 2 : 1;
+        const std::uint32_t samples = g.bitsPerPixel / (8 * sampleBytes);
+        ConvertRowToDib(destination, row, g.width, sampleBytes, samples, g.keptChannels);
     }
 }
 
+std::uint32_t PassRowBytes(const DecodeGeometry& g, const Adam7Pass& pass) {
+    const std::uint32_t columns = PassColumns(pass, g.width);
+    return static_cast<std::uint32_t>((std::uint64_t{columns} * g.bitsPerPixel + 7) / 8);
+}
+
+// Everything the seven passes inflate to, filter bytes included.
+std::uint64_t InflatedImageBytes(const DecodeGeometry& g) {
+    std::uint64_t total = 0;
+    for (const Adam7Pass& pass : kAdam7)
+        if (PassColumns(pass, g.width) != 0)
+            total += std::uint64_t{PassRows(pass, g.height)} * (PassRowBytes(g, pass) + 1);
+    return total;
+}
+
+// Inflates the rows of each pass several at a time into one buffer (up to
+// 128 KB, at least one full-width row), each row unfiltered against the one
+// before it there, the first of a buffer against a copy of the last row of the
+// buffer before. What a host sees is what one inflate call per row gives:
+// zlib stops its output after the same number of bytes for the same reason
+// however it is cut up, and a call never asks for rows beyond its pass; the
+// progress value of a row is the inflated total at the end of that row.
 class PassDecoder {
 public:
-    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* row,
-                std::uint8_t* previous)
-        : g_(g), block_(block), row_(row), previous_(previous) {}
+    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* chunk,
+                std::uint32_t chunkBytes, std::uint8_t* previous)
+        : g_(g), block_(block), chunk_(chunk), chunkBytes_(chunkBytes), previous_(previous) {}
 
     // Decodes every row of one pass; anything but Placed ends the image.
     RowOutcome DecodePass(const Adam7Pass& pass, bool wholeRows) {
-        const std::uint32_t columns = PassColumns(pass, g_.width);
         const std::uint32_t rows = PassRows(pass, g_.height);
-        if (columns == 0 || rows == 0) return RowOutcome::Placed;  // no data in the stream
-        const auto passRowBytes =
-            static_cast<std::uint32_t>((std::uint64_t{columns} * g_.bitsPerPixel + 7) / 8);
+        if (PassColumns(pass, g_.width) == 0 || rows == 0)
+            return RowOutcome::Placed;  // no data in the stream
+        const std::uint32_t passRowBytes = PassRowBytes(g_, pass);
+        const std::uint32_t rowBytes = passRowBytes + 1;
+        std::uint32_t perCall = chunkBytes_ / rowBytes;
+        if (perCall < 1) perCall = 1;
         // Every pass starts against a row of zeros, not the last row of the pass before.
         std::memset(previous_, 0, g_.rowBytes + 1);
-        for (std::uint32_t y = pass.startRow; y < g_.height; y += pass.rowStep) {
-            RowOutcome after = RowOutcome::Placed;
-            if (InflatePassRow(passRowBytes, &after)) {
+        std::uint32_t y = pass.startRow;
+        for (std::uint32_t done = 0; done < rows;) {
+            const std::uint32_t asked = std::min(perCall, rows - done);
+            const std::uint32_t totalBefore = InflatedTotal();
+            const int inflated = InflateInto(chunk_, asked * rowBytes);
+            const std::uint32_t produced = asked * rowBytes - InflaterRoomLeft();
+            // Every row delivered in full is placed, even when the call found
+            // the stream damaged after it (a wrong check value comes with the
+            // last row). A row the stream does not deliver in full is not:
+            // pixels the file does not hold keep the host's bytes rather than
+            // taking stale bytes of an earlier row.
+            const std::uint32_t delivered = produced / rowBytes;
+            const std::uint8_t* above = previous_;
+            for (std::uint32_t r = 0; r < delivered; ++r, ++done, y += pass.rowStep) {
+                std::uint8_t* const row = chunk_ + r * rowBytes;
+                UnfilterRow(row[0], above, row + 1, static_cast<std::int32_t>(passRowBytes),
+                            static_cast<std::int32_t>(g_.filterDistance));
                 if (wholeRows) {
-                    StoreFullRow(g_, row_ + 1, DibRow(block_, g_.height, g_.stride, y));
+                    StoreFullRow(g_, row + 1, DibRow(block_, g_.height, g_.stride, y));
                 } else {
-                    PlacePassRow(g_, pass, row_ + 1, y, block_);
+                    PlacePassRow(g_, pass, row + 1, y, block_);
                 }
-                stepProgress(static_cast<std::int32_t>(InflatedTotal() / (g_.rowBytes + 1)));
+                const std::uint32_t totalAfter = totalBefore + (r + 1) * rowBytes;
+                stepProgress(static_cast<std::int32_t>(totalAfter / (g_.rowBytes + 1)));
+                above = row + 1;
             }
-            if (after != RowOutcome::Placed) return after;
+            if (inflated != Z_OK && inflated != Z_STREAM_END) return RowOutcome::Failed;
+            if (produced < asked * rowBytes)
+                return inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
+            std::memcpy(previous_, above, passRowBytes);
         }
         return RowOutcome::Placed;
     }
 
 private:
-    // Inflates, unfilters and reduces one pass row; true when the stream
-    // delivered the whole row, which is then placed even if the same call found
-    // the stream damaged after it (a wrong check value comes with the last
-    // row). A row the stream does not deliver in full is not placed: pixels
-    // the file does not hold keep the host's bytes rather than taking stale
-    // bytes of an earlier row. `after` tells whether decoding goes on.
-    bool InflatePassRow(std::uint32_t passRowBytes, RowOutcome* after) {
-        const int inflated = InflateInto(row_, passRowBytes + 1);
-        const bool delivered = InflaterRoomLeft() == 0;
-        if (inflated != Z_OK && inflated != Z_STREAM_END)
-            *after = RowOutcome::Failed;
-        else if (!delivered)
-            *after = inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
-        if (!delivered) return false;
-        UnfilterRow(row_[0], previous_, row_ + 1, static_cast<std::int32_t>(passRowBytes),
-                    static_cast<std::int32_t>(g_.filterDistance));
-        std::memcpy(previous_, row_ + 1, passRowBytes);
-        if (g_.is16Bit) ReduceTo8Bit(row_ + 1, static_cast<std::int32_t>(passRowBytes));
-        return true;
-    }
-
     const DecodeGeometry& g_;
     std::uint8_t* block_;
-    std::uint8_t* row_;
+    std::uint8_t* chunk_;
+    std::uint32_t chunkBytes_;
     std::uint8_t* previous_;
 };
 
@@ -206,14 +236,26 @@ void PlacePixel(std::uint8_t* block, std::uint32_t value, std::uint32_t height,
 ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
     const ResultCode started = StartInflater(idat);
     if (started != ResultCode::Ok) return started;
-    HeapBuffer rowBuffer(g.rowBytes + 1);
-    HeapBuffer previousBuffer(g.rowBytes + 1);
-    if (rowBuffer.get() == nullptr || previousBuffer.get() == nullptr) {
+    // Where memory is short for several rows, one row per call does the same work.
+    const std::uint32_t fullRow = g.rowBytes + 1;
+    std::uint64_t chunkBytes = std::min<std::uint64_t>(InflateChunkBytes(), InflatedImageBytes(g));
+    if (chunkBytes < fullRow) chunkBytes = fullRow;
+    HeapBuffer previousBuffer(fullRow);
+    HeapBuffer chunk(static_cast<std::uint32_t>(chunkBytes));
+    if (chunk.get() == nullptr) {
+        chunkBytes = fullRow;
+        chunk.Reset(fullRow);
+    }
+    if (chunk.get() == nullptr || previousBuffer.get() == nullptr) {
         EndInflater();
         return ResultCode::OutOfMemory;
     }
     beginProgress(0, static_cast<std::int32_t>(g.height));
-    PassDecoder decoder(g, block, rowBuffer.get(), previousBuffer.get());
+    // The buffer holds at least one full row; the rows asked for per call
+    // stay within what was set, so that a setting of one byte asks row by row.
+    const auto perCallBytes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkBytes, InflateChunkBytes()));
+    PassDecoder decoder(g, block, chunk.get(), perCallBytes, previousBuffer.get());
     RowOutcome outcome = RowOutcome::Placed;
     for (int pass = 0; pass < 7 && outcome == RowOutcome::Placed; ++pass)
         outcome = decoder.DecodePass(kAdam7[pass], pass == 6);

@@ -65,18 +65,14 @@ void FillUndelivered(const DecodeGeometry& g, std::uint8_t* buffer, const std::u
     }
 }
 
-std::uint32_t chunkBytes = kDefaultInflateChunkBytes;
-
 }  // namespace
-
-void SetInflateChunkBytes(std::uint32_t bytes) { chunkBytes = bytes; }
 
 ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
     const ResultCode started = StartInflater(idat);
     if (started != ResultCode::Ok) return started;
 
     const std::uint32_t rowBytes = g.rowBytes + 1;  // with the filter byte
-    std::uint32_t chunkRows = chunkBytes / rowBytes;
+    std::uint32_t chunkRows = InflateChunkBytes() / rowBytes;
     if (chunkRows < 1) chunkRows = 1;
     if (chunkRows > g.height) chunkRows = g.height;
     // Both buffers start cleared: the row above the first row is all zeros,

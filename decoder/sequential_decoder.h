@@ -17,10 +17,3 @@ class IdatChunk;
 // outside the block, whatever the stream holds.
 ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& geometry,
                             std::uint8_t* block);
-
-// The most bytes of whole rows one inflate call fills (at least one row):
-// 128 KB unless a test sets it. One row per call is the reference the
-// several-row calls are tested against: the pixels, the progress and the
-// result are the same for every stream either way.
-constexpr std::uint32_t kDefaultInflateChunkBytes = 128 * 1024;
-void SetInflateChunkBytes(std::uint32_t bytes);

@@ -1,12 +1,12 @@
-// The sequential decoder inflates several rows per call. One row per call is
-// the reference: on every stream, whole or cut, damaged, short, too long or
-// with a wrong check value, the block and the progress calls must be the same
-// whatever number of rows a call asks for.
+// Both decoders inflate several rows per call. One row per call is the
+// reference: on every stream, whole or cut, damaged, short, too long or with a
+// wrong check value, sequential or interlaced, the block and the progress
+// calls must be the same whatever number of rows a call asks for.
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "decoder/sequential_decoder.h"
+#include "decoder/inflater.h"
 #include "progress_recorder.h"
 #include "read_helpers.h"
 #include "support/png_writer.h"
@@ -34,10 +34,10 @@ Seen DecodeWith(const Bytes& file, std::uint32_t blockBytes, std::uint32_t chunk
 // The stream variants: whole; cut after every `step` bytes; one byte changed
 // at every `step` bytes; the check value wrong; a valid stream of fewer rows,
 // ending inside a row or on its boundary; a valid stream of more rows.
-std::vector<Bytes> StreamsOf(const pw::Image& image, std::uint32_t seed) {
+std::vector<Bytes> StreamsOf(const pw::Image& image, bool interlaced, std::uint32_t seed) {
     std::mt19937 random(seed);
     auto filters = [&random](std::uint32_t) { return static_cast<std::uint8_t>(random() % 5); };
-    const Bytes raw = pw::ImageData(image, false, filters);
+    const Bytes raw = pw::ImageData(image, interlaced, filters);
     std::vector<Bytes> streams;
     for (int level : {0, 6}) {
         const Bytes whole = pw::Compress(raw, level);
@@ -80,20 +80,24 @@ TEST_P(ChunkedInflate, SeesWhatOneRowPerCallSees) {
     ASSERT_EQ(full.headerResult, 1);
     const auto blockBytes = static_cast<std::uint32_t>(full.block.size());
     const std::uint32_t rowBytes = pw::RowBytes(kind.width, pw::BitsPerPixel(image)) + 1;
-    int index = 0;
-    for (const Bytes& stream : StreamsOf(image, 5)) {
-        const Bytes file = pw::File(image, 0, stream);
-        const Seen reference = DecodeWith(file, blockBytes, 1);
-        ASSERT_TRUE(reference.guardsIntact);
-        // Two, three and seven rows per call, and the default (all 23 rows).
-        for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1, 7 * rowBytes + rowBytes / 2,
-                                    kDefaultInflateChunkBytes}) {
-            const Seen seen = DecodeWith(file, blockBytes, chunk);
-            ASSERT_TRUE(seen.guardsIntact);
-            ASSERT_TRUE(seen.block == reference.block) << "stream " << index << ", " << chunk;
-            ASSERT_TRUE(seen.progress == reference.progress) << "stream " << index << ", " << chunk;
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
+        int index = 0;
+        for (const Bytes& stream : StreamsOf(image, interlaced, 5)) {
+            const Bytes file = pw::File(image, interlaced ? 1 : 0, stream);
+            const Seen reference = DecodeWith(file, blockBytes, 1);
+            ASSERT_TRUE(reference.guardsIntact);
+            // Two, three and seven rows per call, and the default (all 23 rows).
+            for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1, 7 * rowBytes + rowBytes / 2,
+                                        kDefaultInflateChunkBytes}) {
+                const Seen seen = DecodeWith(file, blockBytes, chunk);
+                ASSERT_TRUE(seen.guardsIntact);
+                ASSERT_TRUE(seen.block == reference.block) << "stream " << index << ", " << chunk;
+                ASSERT_TRUE(seen.progress == reference.progress)
+                    << "stream " << index << ", " << chunk;
+            }
+            ++index;
         }
-        ++index;
     }
 }
 
