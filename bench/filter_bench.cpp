@@ -38,7 +38,7 @@ void BM_UnfilterRow(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * length);
 }
 BENCHMARK(BM_UnfilterRow)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 3, 4}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2, 3, 4, 6, 8}})
     ->ArgNames({"filter", "distance"});
 
 void BM_FilterRow(benchmark::State& state) {

@@ -34,8 +34,22 @@ std::uint32_t InflatedTotal() { return static_cast<std::uint32_t>(zStream.total_
 
 void EndInflater() { inflateEnd(&zStream); }
 
+namespace {
+std::uint32_t chunkBytes = kDefaultInflateChunkBytes;
+}  // namespace
+
+void SetInflateChunkBytes(std::uint32_t bytes) { chunkBytes = bytes; }
+
+std::uint32_t InflateChunkBytes() { return chunkBytes; }
+
 HeapBuffer::HeapBuffer(std::uint32_t bytes)
     : bytes_(static_cast<std::uint8_t*>(platform::HeapAllocate(bytes))) {
+    if (bytes_ != nullptr) std::memset(bytes_, 0, bytes);
+}
+
+void HeapBuffer::Reset(std::uint32_t bytes) {
+    if (bytes_ != nullptr) platform::HeapRelease(bytes_);
+    bytes_ = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes));
     if (bytes_ != nullptr) std::memset(bytes_, 0, bytes);
 }
 

@@ -22,6 +22,14 @@ std::uint32_t InflatedTotal();
 
 void EndInflater();
 
+// The most bytes of whole rows one inflate call of a decoder fills (at least
+// one row): 128 KB unless a test sets it. One row per call is the reference
+// the several-row calls are tested against: the pixels, the progress and the
+// result are the same for every stream either way.
+constexpr std::uint32_t kDefaultInflateChunkBytes = 128 * 1024;
+void SetInflateChunkBytes(std::uint32_t bytes);
+std::uint32_t InflateChunkBytes();
+
 // A buffer on the module's heap, cleared, released when the object goes.
 class HeapBuffer {
 public:
@@ -31,6 +39,8 @@ public:
     HeapBuffer& operator=(const HeapBuffer&) = delete;
 
     std::uint8_t* get() const { return bytes_; }
+    // Releases the bytes and takes a new cleared buffer (null when there is none).
+    void Reset(std::uint32_t bytes);
 
 private:
     std::uint8_t* bytes_;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "container/adam7.h"
@@ -15,93 +16,183 @@ namespace {
 
 enum class RowOutcome { Placed, StreamEnded, Failed };
 
-// The value of pixel k of a reconstructed pass row, in the form PlacePixel
-// takes: the pixel's sample bits for pixels narrower than a byte, else its
-// first bytes (up to three, never beyond the pixel), the first byte lowest.
-std::uint32_t PixelValue(const DecodeGeometry& g, const std::uint8_t* row, std::uint32_t k) {
-    if (g.pixelStep == 0) {
-        const std::uint32_t perByte = 8 / g.bitsPerPixel;
-        const std::uint32_t shift = 8 - g.bitsPerPixel * (k % perByte + 1);
-        return (row[k / perByte] >> shift) & ((1u << g.bitsPerPixel) - 1);
-    }
-    const std::uint8_t* pixel = row + k * g.pixelStep;
-    std::uint32_t value = 0;
-    const std::uint32_t taken = g.pixelStep < 3 ? g.pixelStep : 3;
-    for (std::uint32_t i = 0; i < taken; ++i) value |= std::uint32_t{pixel[i]} << (8 * i);
-    return value;
-}
+// Scatters the pixels of a reconstructed pass row over their DIB row, one
+// loop for each form of pixel. Each pixel lands as PlacePixel would store it
+// (the same bits of the same bytes, nothing else touched), without working
+// out the form again for every pixel.
+class PassRowPlacer {
+public:
+    PassRowPlacer(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
+                  std::uint8_t* line)
+        : g_(g),
+          row_(row),
+          line_(line),
+          first_(pass.startColumn),
+          step_(pass.columnStep),
+          sampleBytes_(g.is16Bit ? 2 : 1),
+          pixelBytes_(g.bitsPerPixel / 8) {}
 
-// The bits PlacePixel stores with: a 2-bit pixel goes in as a 4-bit one.
-std::uint32_t PlacementBits(const DecodeGeometry& g) { return g.twoBit ? 2 : g.dibBitsPerPixel; }
+    void Place() const {
+        switch (g_.bitsPerPixel) {
+            case 1:
+                return PlaceBits();
+            case 2:
+                return PlaceNibbles<2>();
+            case 4:
+                return PlaceNibbles<4>();
+            default:
+                return g_.dibBitsPerPixel == 24 ? PlaceColours() : PlaceBytes();
+        }
+    }
+
+private:
+    void PlaceBits() const {
+        std::uint32_t k = 0;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, ++k) {
+            const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
+            std::uint8_t& byte = line_[x / 8];
+            const bool set = ((row_[k / 8] >> (7 - k % 8)) & 1) != 0;
+            byte = static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
+        }
+    }
+
+    // 2- and 4-bit pixels both become one half of a DIB byte.
+    template <std::uint32_t Bits>
+    void PlaceNibbles() const {
+        constexpr std::uint32_t perByte = 8 / Bits;
+        std::uint32_t k = 0;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, ++k) {
+            const std::uint32_t shift = 8 - Bits * (k % perByte + 1);
+            const std::uint32_t value = (row_[k / perByte] >> shift) & ((1u << Bits) - 1);
+            std::uint8_t& byte = line_[x / 2];
+            byte = static_cast<std::uint8_t>(x % 2 == 0 ? (byte & 0x0F) | (value << 4)
+                                                        : (byte & 0xF0) | value);
+        }
+    }
+
+    // Grey and palette pixels of 8 bits and 16-bit grey: the (high) byte of
+    // the first sample; a grey pixel's alpha is not taken.
+    void PlaceBytes() const {
+        const std::uint8_t* pixel = row_;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += pixelBytes_)
+            line_[x] = pixel[0];
+    }
+
+    // Red, green, blue (their high bytes; alpha not taken) as blue, green, red.
+    void PlaceColours() const {
+        const std::uint8_t* pixel = row_;
+        const std::uint32_t z = sampleBytes_;
+        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += pixelBytes_) {
+            std::uint8_t* out = line_ + 3 * std::size_t{x};
+            const std::uint8_t red = pixel[0];
+            out[0] = pixel[2 * z];
+            out[1] = pixel[z];
+            out[2] = red;
+        }
+    }
+
+    const DecodeGeometry& g_;
+    const std::uint8_t* row_;  // reconstructed, 16-bit samples as they are
+    std::uint8_t* line_;
+    std::uint32_t first_, step_, sampleBytes_, pixelBytes_;
+};
 
 void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
                   std::uint32_t y, std::uint8_t* block) {
-    std::uint32_t k = 0;
-    for (std::uint32_t x = pass.startColumn; x < g.width; x += pass.columnStep, ++k)
-        PlacePixel(block, PixelValue(g, row, k), g.height, x, y, PlacementBits(g), g.stride);
+    PassRowPlacer(g, pass, row, DibRow(block, g.height, g.stride, y)).Place();
 }
 
-// Pass 7 rows are whole image rows: converted and stored in one go.
+// Pass 7 rows are whole image rows: converted and stored in one go, the
+// reconstructed row left as it is.
 void StoreFullRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* destination) {
-    const auto sampleBytes = static_cast<std::int32_t>(g.is16Bit ? g.rowBytes / 2 : g.rowBytes);
-    if (g.dibBitsPerPixel == 24 && !g.hasAlpha) {
-        CopyRgbAsBgr(destination, row, static_cast<std::int32_t>(g.dibRowBytes));
-    } else if (g.hasAlpha) {
-        DropAlpha(destination, row, sampleBytes, static_cast<std::int32_t>(g.keptChannels));
-    } else if (g.twoBit) {
+    if (g.twoBit) {
         ExpandTwoBitRow(destination, row, static_cast<std::int32_t>(g.rowBytes));
-    } else {
+    } else if (!g.hasAlpha && !g.is16Bit && g.dibBitsPerPixel != 24) {
         std::memcpy(destination, row, g.dibRowBytes);
+    } else {
+        const std::uint32_t sampleBytes = g.is16Bit ? 2 : 1;
+        const std::uint32_t samples = g.bitsPerPixel / (8 * sampleBytes);
+        ConvertRowToDib(destination, row, g.width, sampleBytes, samples, g.keptChannels);
     }
 }
 
+std::uint32_t PassRowBytes(const DecodeGeometry& g, const Adam7Pass& pass) {
+    const std::uint32_t columns = PassColumns(pass, g.width);
+    return static_cast<std::uint32_t>((std::uint64_t{columns} * g.bitsPerPixel + 7) / 8);
+}
+
+// Everything the seven passes inflate to, filter bytes included.
+std::uint64_t InflatedImageBytes(const DecodeGeometry& g) {
+    std::uint64_t total = 0;
+    for (const Adam7Pass& pass : kAdam7)
+        if (PassColumns(pass, g.width) != 0)
+            total += std::uint64_t{PassRows(pass, g.height)} * (PassRowBytes(g, pass) + 1);
+    return total;
+}
+
+// Inflates the rows of each pass several at a time into one buffer (up to
+// 128 KB, at least one full-width row), each row unfiltered against the one
+// before it there, the first of a buffer against a copy of the last row of the
+// buffer before. What a host sees is what one inflate call per row gives:
+// zlib stops its output after the same number of bytes for the same reason
+// however it is cut up, and a call never asks for rows beyond its pass; the
+// progress value of a row is the inflated total at the end of that row.
 class PassDecoder {
 public:
-    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* row,
-                std::uint8_t* previous)
-        : g_(g), block_(block), row_(row), previous_(previous) {}
+    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* chunk,
+                std::uint32_t chunkBytes, std::uint8_t* previous)
+        : g_(g), block_(block), chunk_(chunk), chunkBytes_(chunkBytes), previous_(previous) {}
 
     // Decodes every row of one pass; anything but Placed ends the image.
     RowOutcome DecodePass(const Adam7Pass& pass, bool wholeRows) {
-        const std::uint32_t columns = PassColumns(pass, g_.width);
         const std::uint32_t rows = PassRows(pass, g_.height);
-        if (columns == 0 || rows == 0) return RowOutcome::Placed;  // no data in the stream
-        const auto passRowBytes =
-            static_cast<std::uint32_t>((std::uint64_t{columns} * g_.bitsPerPixel + 7) / 8);
+        if (PassColumns(pass, g_.width) == 0 || rows == 0)
+            return RowOutcome::Placed;  // no data in the stream
+        const std::uint32_t passRowBytes = PassRowBytes(g_, pass);
+        const std::uint32_t rowBytes = passRowBytes + 1;
+        std::uint32_t perCall = chunkBytes_ / rowBytes;
+        if (perCall < 1) perCall = 1;
         // Every pass starts against a row of zeros, not the last row of the pass before.
         std::memset(previous_, 0, g_.rowBytes + 1);
-        for (std::uint32_t y = pass.startRow; y < g_.height; y += pass.rowStep) {
-            const RowOutcome outcome = InflatePassRow(passRowBytes);
-            if (outcome != RowOutcome::Placed) return outcome;
-            if (wholeRows) {
-                StoreFullRow(g_, row_ + 1, DibRow(block_, g_.height, g_.stride, y));
-            } else {
-                PlacePassRow(g_, pass, row_ + 1, y, block_);
+        std::uint32_t y = pass.startRow;
+        for (std::uint32_t done = 0; done < rows;) {
+            const std::uint32_t asked = std::min(perCall, rows - done);
+            const std::uint32_t totalBefore = InflatedTotal();
+            const int inflated = InflateInto(chunk_, asked * rowBytes);
+            const std::uint32_t produced = asked * rowBytes - InflaterRoomLeft();
+            // Every row delivered in full is placed, even when the call found
+            // the stream damaged after it (a wrong check value comes with the
+            // last row). A row the stream does not deliver in full is not:
+            // pixels the file does not hold keep the host's bytes rather than
+            // taking stale bytes of an earlier row.
+            const std::uint32_t delivered = produced / rowBytes;
+            const std::uint8_t* above = previous_;
+            for (std::uint32_t r = 0; r < delivered; ++r, ++done, y += pass.rowStep) {
+                std::uint8_t* const row = chunk_ + r * rowBytes;
+                UnfilterRow(row[0], above, row + 1, static_cast<std::int32_t>(passRowBytes),
+                            static_cast<std::int32_t>(g_.filterDistance));
+                if (wholeRows) {
+                    StoreFullRow(g_, row + 1, DibRow(block_, g_.height, g_.stride, y));
+                } else {
+                    PlacePassRow(g_, pass, row + 1, y, block_);
+                }
+                const std::uint32_t totalAfter = totalBefore + (r + 1) * rowBytes;
+                stepProgress(static_cast<std::int32_t>(totalAfter / (g_.rowBytes + 1)));
+                above = row + 1;
             }
-            stepProgress(static_cast<std::int32_t>(InflatedTotal() / (g_.rowBytes + 1)));
+            if (inflated != Z_OK && inflated != Z_STREAM_END) return RowOutcome::Failed;
+            if (produced < asked * rowBytes)
+                return inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
+            std::memcpy(previous_, above, passRowBytes);
         }
         return RowOutcome::Placed;
     }
 
 private:
-    // Inflates, unfilters and reduces one pass row. A row that the stream does
-    // not deliver in full is not placed: pixels the file does not hold keep the
-    // host's bytes rather than taking stale bytes of an earlier row.
-    RowOutcome InflatePassRow(std::uint32_t passRowBytes) {
-        const int inflated = InflateInto(row_, passRowBytes + 1);
-        if (inflated != Z_OK && inflated != Z_STREAM_END) return RowOutcome::Failed;
-        if (InflaterRoomLeft() != 0)
-            return inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
-        UnfilterRow(row_[0], previous_, row_ + 1, static_cast<std::int32_t>(passRowBytes),
-                    static_cast<std::int32_t>(g_.filterDistance));
-        std::memcpy(previous_, row_ + 1, passRowBytes);
-        if (g_.is16Bit) ReduceTo8Bit(row_ + 1, static_cast<std::int32_t>(passRowBytes));
-        return RowOutcome::Placed;
-    }
-
     const DecodeGeometry& g_;
     std::uint8_t* block_;
-    std::uint8_t* row_;
+    std::uint8_t* chunk_;
+    std::uint32_t chunkBytes_;
     std::uint8_t* previous_;
 };
 
@@ -145,14 +236,26 @@ void PlacePixel(std::uint8_t* block, std::uint32_t value, std::uint32_t height,
 ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
     const ResultCode started = StartInflater(idat);
     if (started != ResultCode::Ok) return started;
-    HeapBuffer rowBuffer(g.rowBytes + 1);
-    HeapBuffer previousBuffer(g.rowBytes + 1);
-    if (rowBuffer.get() == nullptr || previousBuffer.get() == nullptr) {
+    // Where memory is short for several rows, one row per call does the same work.
+    const std::uint32_t fullRow = g.rowBytes + 1;
+    std::uint64_t chunkBytes = std::min<std::uint64_t>(InflateChunkBytes(), InflatedImageBytes(g));
+    if (chunkBytes < fullRow) chunkBytes = fullRow;
+    HeapBuffer previousBuffer(fullRow);
+    HeapBuffer chunk(static_cast<std::uint32_t>(chunkBytes));
+    if (chunk.get() == nullptr) {
+        chunkBytes = fullRow;
+        chunk.Reset(fullRow);
+    }
+    if (chunk.get() == nullptr || previousBuffer.get() == nullptr) {
         EndInflater();
         return ResultCode::OutOfMemory;
     }
     beginProgress(0, static_cast<std::int32_t>(g.height));
-    PassDecoder decoder(g, block, rowBuffer.get(), previousBuffer.get());
+    // The buffer holds at least one full row; the rows asked for per call
+    // stay within what was set, so that a setting of one byte asks row by row.
+    const auto perCallBytes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkBytes, InflateChunkBytes()));
+    PassDecoder decoder(g, block, chunk.get(), perCallBytes, previousBuffer.get());
     RowOutcome outcome = RowOutcome::Placed;
     for (int pass = 0; pass < 7 && outcome == RowOutcome::Placed; ++pass)
         outcome = decoder.DecodePass(kAdam7[pass], pass == 6);

@@ -25,3 +25,10 @@ int SwapRedBlue(std::uint8_t* block, std::uint32_t width, std::uint32_t height);
 // Copies whole 3-byte pixels with the first and third byte exchanged (RGB to BGR
 // and back); a trailing partial pixel is not copied.
 void CopyRgbAsBgr(std::uint8_t* destination, const std::uint8_t* source, std::int32_t length);
+
+// Writes `pixels` DIB pixels from a reconstructed PNG row of 8- or 16-bit
+// samples (`sampleBytes` 1 or 2, `samples` per pixel 1 to 4), leaving the
+// source as it is: the high byte of each sample, alpha dropped, and for
+// `kept` 3 the colours as blue, green, red. Writes `pixels` x `kept` bytes.
+void ConvertRowToDib(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels,
+                     std::uint32_t sampleBytes, std::uint32_t samples, std::uint32_t kept);

@@ -1,4 +1,5 @@
-// Decoding a non-interlaced image into the host's block, one row per inflate call.
+// Decoding a non-interlaced image into the host's block, several whole rows
+// per inflate call.
 #pragma once
 
 #include <cstdint>

@@ -1,21 +1,18 @@
+// The plain loops: one for each filter type, and for the filters whose bytes
+// depend on the byte to their left (Sub, Average, Paeth) one for each pixel
+// size, so that the left and upper-left bytes of a pixel stay in registers
+// instead of being read back from the row just written.
 #include "unfilter.h"
 
-#include <cstdlib>
+#include "unfilter_vector.h"
 
 namespace {
 
 enum FilterType : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
 
-void UndoSub(std::uint8_t* row, std::int32_t length, std::int32_t distance) {
-    for (std::int32_t i = distance; i < length; ++i) {
-        row[i] = static_cast<std::uint8_t>(row[i] + row[i - distance]);
-    }
-}
-
 void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
-    for (std::int32_t i = 0; i < length; ++i) {
+    for (std::int32_t i = 0; i < length; ++i)
         row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
-    }
 }
 
 // The bytes of the first pixel have no left neighbour (taken as 0); the loops
@@ -24,62 +21,150 @@ std::int32_t FirstPixelBytes(std::int32_t length, std::int32_t distance) {
     return distance < length ? distance : length;
 }
 
+// D is the pixel size in bytes; 0 stands for any size, read at run time.
+template <int D>
+void UndoSub(std::uint8_t* row, std::int32_t length, std::int32_t distance) {
+    const std::int32_t d = D != 0 ? D : distance;
+    for (std::int32_t i = d; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - d]);
+}
+
+template <>
+void UndoSub<1>(std::uint8_t* row, std::int32_t length, std::int32_t) {
+    std::uint8_t left = row[0];
+    for (std::int32_t i = 1; i < length; ++i)
+        row[i] = left = static_cast<std::uint8_t>(row[i] + left);
+}
+
+template <int D>
 void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
                  std::int32_t distance) {
-    const std::int32_t first = FirstPixelBytes(length, distance);
+    const std::int32_t d = D != 0 ? D : distance;
+    const std::int32_t first = FirstPixelBytes(length, d);
     for (std::int32_t i = 0; i < first; ++i)
         row[i] = static_cast<std::uint8_t>(row[i] + previous[i] / 2);
     for (std::int32_t i = first; i < length; ++i)
-        row[i] = static_cast<std::uint8_t>(row[i] + (row[i - distance] + previous[i]) / 2);
+        row[i] = static_cast<std::uint8_t>(row[i] + (row[i - d] + previous[i]) / 2);
+}
+
+template <>
+void UndoAverage<1>(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
+                    std::int32_t) {
+    unsigned left = row[0] = static_cast<std::uint8_t>(row[0] + previous[0] / 2);
+    for (std::int32_t i = 1; i < length; ++i) {
+        left = static_cast<std::uint8_t>(row[i] + ((left + previous[i]) >> 1));
+        row[i] = static_cast<std::uint8_t>(left);
+    }
 }
 
 // With no left and upper-left bytes (both 0) the Paeth predictor is the byte
 // above.
+template <int D>
 void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
                std::int32_t distance) {
-    const std::int32_t first = FirstPixelBytes(length, distance);
+    const std::int32_t d = D != 0 ? D : distance;
+    const std::int32_t first = FirstPixelBytes(length, d);
     for (std::int32_t i = 0; i < first; ++i)
         row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
     for (std::int32_t i = first; i < length; ++i) {
-        const std::uint8_t predicted =
-            PaethPredictor(row[i - distance], previous[i], previous[i - distance]);
+        const std::uint8_t predicted = PaethPredictor(row[i - d], previous[i], previous[i - d]);
         row[i] = static_cast<std::uint8_t>(row[i] + predicted);
     }
 }
 
-}  // namespace
-
-std::uint8_t PaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
-    // The distances of the estimate left + above - upperLeft to each of the
-    // three, written without the estimate; selections rather than branches,
-    // since which one wins is as good as random in real images.
-    const int toLeft = std::abs(above - upperLeft);
-    const int toAbove = std::abs(left - upperLeft);
-    const int toUpperLeft = std::abs(left + above - 2 * upperLeft);
-    const std::uint8_t notLeft = toAbove <= toUpperLeft ? above : upperLeft;
-    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : notLeft;
+template <>
+void UndoPaeth<1>(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
+                  std::int32_t) {
+    std::uint8_t left = row[0] = static_cast<std::uint8_t>(row[0] + previous[0]);
+    std::uint8_t upperLeft = previous[0];
+    for (std::int32_t i = 1; i < length; ++i) {
+        const std::uint8_t above = previous[i];
+        left = static_cast<std::uint8_t>(row[i] + PaethPredictor(left, above, upperLeft));
+        row[i] = left;
+        upperLeft = above;
+    }
 }
 
-void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
-                 std::int32_t length, std::int32_t distance) {
+// The pixel sizes of real images get loops of their own; any other distance
+// (none that a header gives) takes the loop that reads it at run time.
+template <template <int> class Loop, typename... Args>
+void ForPixelSize(std::int32_t distance, Args... args) {
+    switch (distance) {
+        case 1:
+            Loop<1>::Run(args..., distance);
+            break;
+        case 2:
+            Loop<2>::Run(args..., distance);
+            break;
+        case 3:
+            Loop<3>::Run(args..., distance);
+            break;
+        case 4:
+            Loop<4>::Run(args..., distance);
+            break;
+        case 6:
+            Loop<6>::Run(args..., distance);
+            break;
+        case 8:
+            Loop<8>::Run(args..., distance);
+            break;
+        default:
+            Loop<0>::Run(args..., distance);
+            break;
+    }
+}
+
+template <int D>
+struct SubLoop {
+    static void Run(std::uint8_t* row, std::int32_t length, std::int32_t distance) {
+        UndoSub<D>(row, length, distance);
+    }
+};
+template <int D>
+struct AverageLoop {
+    static void Run(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
+                    std::int32_t distance) {
+        UndoAverage<D>(previous, row, length, distance);
+    }
+};
+template <int D>
+struct PaethLoop {
+    static void Run(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length,
+                    std::int32_t distance) {
+        UndoPaeth<D>(previous, row, length, distance);
+    }
+};
+
+}  // namespace
+
+void UnfilterRowPortable(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                         std::int32_t length, std::int32_t distance) {
     if (length <= 0) return;
     // A distance below 1 cannot come from any header; taking it as 1 keeps
     // every left byte inside the row.
     if (distance < 1) distance = 1;
     switch (filterType) {
         case Sub:
-            UndoSub(row, length, distance);
+            ForPixelSize<SubLoop>(distance, row, length);
             break;
         case Up:
             UndoUp(previous, row, length);
             break;
         case Average:
-            UndoAverage(previous, row, length, distance);
+            ForPixelSize<AverageLoop>(distance, previous, row, length);
             break;
         case Paeth:
-            UndoPaeth(previous, row, length, distance);
+            ForPixelSize<PaethLoop>(distance, previous, row, length);
             break;
         default:  // None, and the undefined types 5 to 255, which are not reported
             break;
     }
 }
+
+void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                 std::int32_t length, std::int32_t distance) {
+    if (length > 0 && UnfilterRowVector(filterType, previous, row, length, distance)) return;
+    UnfilterRowPortable(filterType, previous, row, length, distance);
+}
+
+bool UnfilterHasVectorPath() { return UnfilterVectorAvailable(); }

@@ -7,9 +7,28 @@
 // against `previous`, the reconstructed row above it (zeros for the first row of
 // an image or of a pass). `distance` is the byte distance to the same byte of the
 // pixel on the left, at least 1. A filter type above 4 leaves the row as it is,
-// like None; a length of 0 or less does nothing.
+// like None; a length of 0 or less does nothing. Uses the vector loops where
+// the processor has them and the pixel size suits them.
 void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
                  std::int32_t length, std::int32_t distance);
 
+// The same in plain C++ only: what other processors run, and what the vector
+// loops are tested against.
+void UnfilterRowPortable(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                         std::int32_t length, std::int32_t distance);
+
+// True when this build has vector loops (SSE2) for some filters and pixel sizes.
+bool UnfilterHasVectorPath();
+
 // The Paeth predictor; ties go to left, then to above.
-std::uint8_t PaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft);
+inline std::uint8_t PaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
+    // The distances of the estimate left + above - upperLeft to each of the
+    // three, written without the estimate; selections rather than branches,
+    // since which one wins is as good as random in real images.
+    const int toLeft = above > upperLeft ? above - upperLeft : upperLeft - above;
+    const int toAbove = left > upperLeft ? left - upperLeft : upperLeft - left;
+    const int sum = left + above - 2 * upperLeft;
+    const int toUpperLeft = sum < 0 ? -sum : sum;
+    const std::uint8_t notLeft = toAbove <= toUpperLeft ? above : upperLeft;
+    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : notLeft;
+}

@@ -69,7 +69,7 @@ TEST(Interlaced, AnyNonzeroInterlaceByteIsAdam7) {
 // Compresses `good` and flushes, then appends bytes no inflater accepts (a
 // block of the reserved type 3), so that the stream fails right after `good`.
 // The damage has to lie inside a row: zlib reports it on the call that reaches
-// it, and a row whose call reports an error is not placed.
+// it, and a row the stream does not deliver in full is not placed.
 Bytes StreamFailingAfter(const Bytes& good) {
     z_stream z{};
     deflateInit(&z, 9);
@@ -173,6 +173,30 @@ TEST(Interlaced, OnePixelReportsOnePassRow) {
     ReadPng(pw::EncodeFile(image, true, 1));
     // Two bytes inflated (filter byte and pixel) over full rows of two bytes.
     EXPECT_EQ(progress.calls(), (std::vector<ProgressCall>{{0, 1, 0}, {0, 1, 1}, {0, 1, 1}}));
+}
+
+// A wrong check value comes with the last row of pass 7, on the same inflate
+// call: that row was delivered in full and is kept, as the sequential decoder
+// keeps its last row; so is its progress step (one per pass row).
+TEST(Interlaced, WrongCheckValueKeepsTheLastRow) {
+    for (const Pair& pair : kPairs) {
+        SCOPED_TRACE(testing::Message() << "type " << int{pair.colorType} << " depth "
+                                        << int{pair.depth});
+        const pw::Image image = pw::RandomImage(16, 16, pair.depth, pair.colorType, 25);
+        const Bytes raw = pw::ImageData(
+            image, true, [](std::uint32_t r) { return static_cast<std::uint8_t>(r % 5); });
+        Bytes stream = pw::Compress(raw);
+        const ReadResult good = ReadPng(pw::File(image, 1, stream));
+        stream.back() ^= 0x55;
+        ProgressRecorder progress;
+        const ReadResult read = ReadPng(pw::File(image, 1, stream));
+        EXPECT_EQ(read.pixelResult, 1);
+        EXPECT_TRUE(read.guardsIntact);
+        EXPECT_TRUE(read.Pixels() == good.Pixels());
+        // Begin, 30 pass rows of a 16 x 16 image, end.
+        ASSERT_EQ(progress.calls().size(), 32u);
+        EXPECT_EQ(progress.calls().back(), (ProgressCall{0, 16, 16}));
+    }
 }
 
 struct PlaceCase {

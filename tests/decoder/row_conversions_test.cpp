@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -65,6 +66,47 @@ TEST(CopyRgbAsBgr, CopiesWholePixelsOnly) {
     Bytes out(8, 0xEE);
     CopyRgbAsBgr(out.data(), source.data(), 8);
     EXPECT_EQ(out, (Bytes{30, 20, 10, 3, 2, 1, 0xEE, 0xEE}));
+}
+
+// The one-pass conversion of a reconstructed row against the two-step one
+// it replaces (reduce the samples, then drop alpha or reverse the colours),
+// for every form and every pixel count up to 40. The source stays as it was,
+// and the destination, exactly as long as the pixels need, gets nothing more.
+TEST(ConvertRowToDib, MatchesReduceThenDropAlphaOrReverse) {
+    struct Form {
+        std::uint32_t sampleBytes, samples, kept;
+    };
+    const Form forms[] = {{1, 2, 1}, {1, 3, 3}, {1, 4, 3}, {2, 1, 1},
+                          {2, 2, 1}, {2, 3, 3}, {2, 4, 3}};
+    std::uint32_t seed = 7;
+    for (const Form& form : forms) {
+        for (std::uint32_t pixels = 0; pixels <= 40; ++pixels) {
+            const std::uint32_t length = pixels * form.samples * form.sampleBytes;
+            Bytes source(length);
+            for (auto& b : source) b = static_cast<std::uint8_t>(seed = seed * 1103515245 + 12345);
+            Bytes reduced = source;
+            auto sampleBytes = static_cast<std::int32_t>(length);
+            if (form.sampleBytes == 2) {
+                ReduceTo8Bit(reduced.data(), static_cast<std::int32_t>(length));
+                sampleBytes /= 2;
+            }
+            Bytes expected(pixels * form.kept);
+            if (form.samples == 3) {
+                CopyRgbAsBgr(expected.data(), reduced.data(), sampleBytes);
+            } else if (form.samples == 1) {
+                std::copy(reduced.begin(), reduced.begin() + sampleBytes, expected.begin());
+            } else {
+                DropAlpha(expected.data(), reduced.data(), sampleBytes,
+                          static_cast<std::int32_t>(form.kept));
+            }
+            const Bytes before = source;
+            Bytes out(pixels * form.kept);
+            ConvertRowToDib(out.data(), source.data(), pixels, form.sampleBytes, form.samples,
+                            form.kept);
+            ASSERT_EQ(out, expected) << form.sampleBytes << " " << form.samples << " " << pixels;
+            ASSERT_EQ(source, before);
+        }
+    }
 }
 
 }  // namespace

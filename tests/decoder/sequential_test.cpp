@@ -108,7 +108,8 @@ TEST_P(BrokenStreams, EarlyEndKeepsEveryRowInPlace) {
 }
 
 // More rows than the header says: nothing lands outside the block, and the
-// image is the header's rows, finished.
+// image is the header's rows, finished. The last image row does not end the
+// stream, so it has its step like every row before it.
 TEST_P(BrokenStreams, SurplusRowsAreDropped) {
     const Kind& kind = GetParam();
     pw::Image tall = pw::RandomImage(9, 12, kind.depth, kind.colorType, 5);
@@ -120,19 +121,22 @@ TEST_P(BrokenStreams, SurplusRowsAreDropped) {
     const ReadResult read = ReadPng(FileOf(image, pw::Compress(RawRows(tall, 12))));
     EXPECT_TRUE(read.guardsIntact);
     EXPECT_EQ(read.Pixels(), exact.Pixels());
-    EXPECT_EQ(progress.currents(), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(progress.currents(), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6, 6}));
 }
 
 // A wrong check value: every row arrives, so the image is whole and finished.
+// The stream never reaches a good end, so the last row has its step too.
 TEST_P(BrokenStreams, WrongCheckValueStillGivesTheWholeImage) {
     const Kind& kind = GetParam();
     const pw::Image image = pw::RandomImage(9, 7, kind.depth, kind.colorType, 3);
     Bytes stream = pw::Compress(RawRows(image, 7));
     const ReadResult good = ReadPng(FileOf(image, stream));
     stream.back() ^= 0x55;
+    ProgressRecorder progress;
     const ReadResult read = ReadPng(FileOf(image, stream));
     EXPECT_TRUE(read.guardsIntact);
     EXPECT_EQ(read.Pixels(), good.Pixels());
+    EXPECT_EQ(progress.currents(), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6, 6}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenStreams, ::testing::ValuesIn(kKinds),

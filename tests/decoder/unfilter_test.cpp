@@ -116,4 +116,44 @@ TEST(UnfilterRow, MatchesDefinitionOnRandomRows) {
     }
 }
 
+// The vector loops (where the build has them) and the plain ones give the
+// same bytes as the definition, on rows of every length from 1 to 70: whole
+// pixels and cut ones, for every filter and pixel size. The rows are exactly
+// as long as they say, so that a loop reading past its row shows under the
+// sanitizers. Bytes drawn from a small range give the Paeth predictor many
+// ties, bytes near 0 and 255 the sums that wrap.
+TEST(UnfilterRow, VectorAndPlainLoopsAgreeWithTheDefinition) {
+    std::mt19937 random(2024);
+    const int ranges[] = {256, 4, 2};
+    for (std::uint8_t filter = 0; filter <= 5; ++filter) {
+        for (std::size_t distance : {1, 2, 3, 4, 6, 8}) {
+            for (std::size_t length = 1; length <= 70; ++length) {
+                for (int range : ranges) {
+                    Bytes previous(length), row(length);
+                    for (auto& b : previous)
+                        b = static_cast<std::uint8_t>(random() % range * (range == 2 ? 255 : 1));
+                    for (auto& b : row)
+                        b = static_cast<std::uint8_t>(random() % range * (range == 2 ? 255 : 1));
+                    Bytes expected(length);
+                    for (std::size_t i = 0; i < length; ++i)
+                        expected[i] = ReferenceByte(filter, previous, expected, row, i, distance);
+                    Bytes vector = row, plain = row;
+                    const auto n = static_cast<std::int32_t>(length);
+                    const auto d = static_cast<std::int32_t>(distance);
+                    UnfilterRow(filter, previous.data(), vector.data(), n, d);
+                    UnfilterRowPortable(filter, previous.data(), plain.data(), n, d);
+                    ASSERT_EQ(vector, expected) << "vector: filter " << int{filter} << " distance "
+                                                << distance << " length " << length;
+                    ASSERT_EQ(plain, expected) << "plain: filter " << int{filter} << " distance "
+                                               << distance << " length " << length;
+                }
+            }
+        }
+    }
+}
+
+#if defined(__SSE2__)
+TEST(UnfilterRow, ThisBuildHasTheVectorLoops) { EXPECT_TRUE(UnfilterHasVectorPath()); }
+#endif
+
 }  // namespace

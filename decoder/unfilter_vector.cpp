@@ -1,0 +1,228 @@
+// SSE2 loops. Up, which has no chain from byte to byte, for every pixel size;
+// the filters whose bytes depend on the pixel to their left (Sub, Average,
+// Paeth) for pixels of 2, 3, 4, 6 and 8 bytes: one pixel per step, all of its
+// bytes at once, the left and upper-left pixels kept in registers. Pixels of
+// one byte or less gain nothing from this (one byte per step either way) and
+// go to the plain loops.
+#include "unfilter_vector.h"
+
+#include "unfilter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <cstring>
+
+namespace {
+
+// One pixel of B bytes into the low bytes of a register, and back; never a
+// byte beyond the pixel, which may be the end of the row. Built from 32- and
+// 16-bit moves: a copy of an odd size through memory would stall every step.
+std::uint32_t Load32(const std::uint8_t* p) {
+    std::uint32_t bits;
+    std::memcpy(&bits, p, 4);
+    return bits;
+}
+
+std::uint16_t Load16(const std::uint8_t* p) {
+    std::uint16_t bits;
+    std::memcpy(&bits, p, 2);
+    return bits;
+}
+
+template <int B>
+__m128i LoadPixel(const std::uint8_t* p);
+template <>
+__m128i LoadPixel<2>(const std::uint8_t* p) {
+    return _mm_cvtsi32_si128(static_cast<int>(Load16(p)));
+}
+template <>
+__m128i LoadPixel<3>(const std::uint8_t* p) {
+    return _mm_cvtsi32_si128(static_cast<int>(Load16(p) | std::uint32_t{p[2]} << 16));
+}
+template <>
+__m128i LoadPixel<4>(const std::uint8_t* p) {
+    return _mm_cvtsi32_si128(static_cast<int>(Load32(p)));
+}
+template <>
+__m128i LoadPixel<6>(const std::uint8_t* p) {
+    return _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(Load32(p))), Load16(p + 4), 2);
+}
+template <>
+__m128i LoadPixel<8>(const std::uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+template <int B>
+void StorePixel(std::uint8_t* p, __m128i pixel);
+template <>
+void StorePixel<2>(std::uint8_t* p, __m128i pixel) {
+    const auto bits = static_cast<std::uint16_t>(_mm_cvtsi128_si32(pixel));
+    std::memcpy(p, &bits, 2);
+}
+template <>
+void StorePixel<3>(std::uint8_t* p, __m128i pixel) {
+    const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pixel));
+    const auto low = static_cast<std::uint16_t>(bits);
+    std::memcpy(p, &low, 2);
+    p[2] = static_cast<std::uint8_t>(bits >> 16);
+}
+template <>
+void StorePixel<4>(std::uint8_t* p, __m128i pixel) {
+    const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pixel));
+    std::memcpy(p, &bits, 4);
+}
+template <>
+void StorePixel<6>(std::uint8_t* p, __m128i pixel) {
+    const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(pixel));
+    const auto high = static_cast<std::uint16_t>(_mm_extract_epi16(pixel, 2));
+    std::memcpy(p, &bits, 4);
+    std::memcpy(p + 4, &high, 2);
+}
+template <>
+void StorePixel<8>(std::uint8_t* p, __m128i pixel) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), pixel);
+}
+
+__m128i Absolute16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+// where mask is all ones, `ifSet`, elsewhere `otherwise`
+__m128i Select(__m128i mask, __m128i ifSet, __m128i otherwise) {
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, otherwise));
+}
+
+// The bytes of an incomplete last pixel (only rows cut at odd lengths have
+// one) are done one at a time, as the plain loop does them.
+template <int B, typename Predictor>
+void FinishTail(const std::uint8_t* previous, std::uint8_t* row, std::int32_t from,
+                std::int32_t length, Predictor predict) {
+    for (std::int32_t i = from; i < length; ++i) {
+        const std::uint8_t left = i >= B ? row[i - B] : 0;
+        const std::uint8_t upperLeft = i >= B ? previous[i - B] : 0;
+        row[i] = static_cast<std::uint8_t>(row[i] + predict(left, previous[i], upperLeft));
+    }
+}
+
+template <int B>
+void UndoSub(std::uint8_t* row, std::int32_t length) {
+    __m128i left = _mm_setzero_si128();
+    std::int32_t i = 0;
+    for (; i + B <= length; i += B) {
+        left = _mm_add_epi8(LoadPixel<B>(row + i), left);
+        StorePixel<B>(row + i, left);
+    }
+    FinishTail<B>(row, row, i, length,
+                  [](std::uint8_t l, std::uint8_t, std::uint8_t) { return l; });
+}
+
+template <int B>
+void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i left = _mm_setzero_si128();
+    std::int32_t i = 0;
+    for (; i + B <= length; i += B) {
+        const __m128i above = LoadPixel<B>(previous + i);
+        // avg_epu8 rounds up; the filter rounds down, one less where the sum is odd.
+        const __m128i odd = _mm_and_si128(_mm_xor_si128(left, above), one);
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, above), odd);
+        left = _mm_add_epi8(LoadPixel<B>(row + i), mean);
+        StorePixel<B>(row + i, left);
+    }
+    FinishTail<B>(previous, row, i, length, [](std::uint8_t l, std::uint8_t a, std::uint8_t) {
+        return static_cast<std::uint8_t>((l + a) / 2);
+    });
+}
+
+// The predictor in 16-bit lanes: the distances to left, above and upper-left
+// are |above - upperLeft|, |left - upperLeft| and their sum's absolute value;
+// the nearest wins, ties in the order left, above, upper-left.
+template <int B>
+void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    __m128i left = zero, upperLeft = zero;
+    std::int32_t i = 0;
+    for (; i + B <= length; i += B) {
+        const __m128i above = _mm_unpacklo_epi8(LoadPixel<B>(previous + i), zero);
+        const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
+        const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
+        const __m128i toLeft = Absolute16(aboveLessUpperLeft);
+        const __m128i toAbove = Absolute16(leftLessUpperLeft);
+        const __m128i toUpperLeft =
+            Absolute16(_mm_add_epi16(aboveLessUpperLeft, leftLessUpperLeft));
+        const __m128i nearest = _mm_min_epi16(toUpperLeft, _mm_min_epi16(toLeft, toAbove));
+        const __m128i notLeft = Select(_mm_cmpeq_epi16(toAbove, nearest), above, upperLeft);
+        const __m128i predicted = Select(_mm_cmpeq_epi16(toLeft, nearest), left, notLeft);
+        const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<B>(row + i), zero);
+        left = _mm_and_si128(_mm_add_epi16(filtered, predicted), lowBytes);
+        StorePixel<B>(row + i, _mm_packus_epi16(left, left));
+        upperLeft = above;
+    }
+    FinishTail<B>(previous, row, i, length, PaethPredictor);
+}
+
+// Up has no chain from byte to byte: sixteen bytes a step.
+void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    std::int32_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
+        const __m128i filtered = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(filtered, above));
+    }
+    for (; i < length; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+}
+
+template <int B>
+bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+          std::int32_t length) {
+    switch (filterType) {
+        case 1:
+            UndoSub<B>(row, length);
+            return true;
+        case 3:
+            UndoAverage<B>(previous, row, length);
+            return true;
+        case 4:
+            UndoPaeth<B>(previous, row, length);
+            return true;
+        default:
+            return false;  // None and the undefined types: nothing to do
+    }
+}
+
+}  // namespace
+
+bool UnfilterRowVector(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                       std::int32_t length, std::int32_t distance) {
+    if (filterType == 2) {
+        UndoUp(previous, row, length);
+        return true;
+    }
+    switch (distance) {
+        case 2:
+            return Undo<2>(filterType, previous, row, length);
+        case 3:
+            return Undo<3>(filterType, previous, row, length);
+        case 4:
+            return Undo<4>(filterType, previous, row, length);
+        case 6:
+            return Undo<6>(filterType, previous, row, length);
+        case 8:
+            return Undo<8>(filterType, previous, row, length);
+        default:
+            return false;
+    }
+}
+
+bool UnfilterVectorAvailable() { return true; }
+
+#else  // a build without SSE2: the plain loops do everything
+
+bool UnfilterRowVector(std::uint8_t, const std::uint8_t*, std::uint8_t*, std::int32_t,
+                       std::int32_t) {
+    return false;
+}
+
+bool UnfilterVectorAvailable() { return false; }
+
+#endif

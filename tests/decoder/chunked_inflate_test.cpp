@@ -1,0 +1,114 @@
+// Both decoders inflate several rows per call. One row per call is the
+// reference: on every stream, whole or cut, damaged, short, too long or with a
+// wrong check value, sequential or interlaced, the block and the progress
+// calls must be the same whatever number of rows a call asks for.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "decoder/inflater.h"
+#include "progress_recorder.h"
+#include "read_helpers.h"
+#include "support/png_writer.h"
+
+namespace {
+
+using namespace read_helpers;
+namespace pw = png_writer;
+
+struct Seen {
+    Bytes block;
+    std::vector<ProgressCall> progress;
+    bool guardsIntact;
+};
+
+// Decodes `file` with calls of at most `chunkBytes` bytes (1: one row each).
+Seen DecodeWith(const Bytes& file, std::uint32_t blockBytes, std::uint32_t chunkBytes) {
+    SetInflateChunkBytes(chunkBytes);
+    ProgressRecorder progress;
+    const ReadResult read = ReadPixels(file, blockBytes);
+    SetInflateChunkBytes(kDefaultInflateChunkBytes);
+    return {read.block, progress.calls(), read.guardsIntact};
+}
+
+// The stream variants: whole; cut after every `step` bytes; one byte changed
+// at every `step` bytes; the check value wrong; a valid stream of fewer rows,
+// ending inside a row or on its boundary; a valid stream of more rows.
+std::vector<Bytes> StreamsOf(const pw::Image& image, bool interlaced, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    auto filters = [&random](std::uint32_t) { return static_cast<std::uint8_t>(random() % 5); };
+    const Bytes raw = pw::ImageData(image, interlaced, filters);
+    std::vector<Bytes> streams;
+    for (int level : {0, 6}) {
+        const Bytes whole = pw::Compress(raw, level);
+        streams.push_back(whole);
+        const std::size_t step = whole.size() / 40 + 1;
+        for (std::size_t at = 0; at < whole.size(); at += step) {
+            streams.emplace_back(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(at));
+            Bytes changed = whole;
+            changed[at] ^= static_cast<std::uint8_t>(1u << (at % 8));
+            streams.push_back(changed);
+        }
+        Bytes wrongCheck = whole;
+        wrongCheck.back() ^= 0x21;
+        streams.push_back(wrongCheck);
+    }
+    const std::size_t rowBytes = raw.size() / image.height;
+    for (std::size_t keep :
+         {rowBytes / 2, rowBytes * 3, rowBytes * 5 + 1, raw.size() - 1, raw.size() - rowBytes})
+        streams.push_back(
+            pw::Compress(Bytes(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(keep))));
+    Bytes longer = raw;
+    longer.insert(longer.end(), raw.begin(),
+                  raw.begin() + static_cast<std::ptrdiff_t>(3 * rowBytes + 2));
+    streams.push_back(pw::Compress(longer));
+    return streams;
+}
+
+struct Kind {
+    const char* name;
+    std::uint8_t depth, colorType;
+    std::uint32_t width;
+};
+
+class ChunkedInflate : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(ChunkedInflate, SeesWhatOneRowPerCallSees) {
+    const Kind& kind = GetParam();
+    const pw::Image image = pw::RandomImage(kind.width, 23, kind.depth, kind.colorType, 17);
+    const ReadResult full = ReadPng(pw::EncodeFile(image, false, 1));
+    ASSERT_EQ(full.headerResult, 1);
+    const auto blockBytes = static_cast<std::uint32_t>(full.block.size());
+    const std::uint32_t rowBytes = pw::RowBytes(kind.width, pw::BitsPerPixel(image)) + 1;
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
+        int index = 0;
+        for (const Bytes& stream : StreamsOf(image, interlaced, 5)) {
+            const Bytes file = pw::File(image, interlaced ? 1 : 0, stream);
+            const Seen reference = DecodeWith(file, blockBytes, 1);
+            ASSERT_TRUE(reference.guardsIntact);
+            // Two, three and seven rows per call, and the default (all 23 rows).
+            for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1, 7 * rowBytes + rowBytes / 2,
+                                        kDefaultInflateChunkBytes}) {
+                const Seen seen = DecodeWith(file, blockBytes, chunk);
+                ASSERT_TRUE(seen.guardsIntact);
+                ASSERT_TRUE(seen.block == reference.block) << "stream " << index << ", " << chunk;
+                ASSERT_TRUE(seen.progress == reference.progress)
+                    << "stream " << index << ", " << chunk;
+            }
+            ++index;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChunkedInflate,
+                         ::testing::Values(Kind{"grey1", 1, 0, 13}, Kind{"palette2", 2, 3, 9},
+                                           Kind{"palette4", 4, 3, 7}, Kind{"palette8", 8, 3, 5},
+                                           Kind{"rgb8", 8, 2, 9}, Kind{"grey16", 16, 0, 6},
+                                           Kind{"rgb16", 16, 2, 5}, Kind{"greyAlpha8", 8, 4, 8},
+                                           Kind{"greyAlpha16", 16, 4, 3},
+                                           Kind{"rgbAlpha8", 8, 6, 7},
+                                           Kind{"rgbAlpha16", 16, 6, 4}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
