@@ -161,6 +161,120 @@ void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t len
     FinishTail<B>(previous, row, i, length, PaethPredictor);
 }
 
+// Paeth for pixels of 1 to 3 bytes, where the loop above does one pixel per
+// step with all of the predictor behind the left pixel. For fixed above (b)
+// and upper-left (c) bytes the predictor is the left byte a, except for a in
+// one run of values next to c: there it is b on b's side of a split point and
+// c on the other side. With d = b - c > 0 that run is c - 2d < a < b, with b
+// from a >= c - d/2 on; with d < 0 it is b < a < c - 2d, with b up to
+// a <= c - d/2; with d = 0 it is empty. The run, the split and the two
+// results with the filtered byte already added are worked out sixteen bytes
+// at a time; what depends on the left byte is then one subtraction, two
+// compares and two selections a byte.
+template <int B>
+struct PaethRuns {
+    alignas(16) std::int16_t start[16 * B];        // the first value of a in the run
+    alignas(16) std::uint16_t runLength[16 * B];   // 0 where the run is empty
+    alignas(16) std::int16_t split[16 * B];        // the value of a where the second result starts
+    alignas(16) std::uint8_t beforeSplit[16 * B];  // the result before it, filtered byte added
+    alignas(16) std::uint8_t fromSplit[16 * B];    // and from it on
+    alignas(16) std::uint8_t filtered[16 * B];
+};
+
+// Eight bytes of `above`, `upperLeft` (16-bit lanes) into the run tables at `at`.
+template <int B>
+void PrepareRuns(__m128i above, __m128i upperLeft, PaethRuns<B>& runs, int at) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i difference = _mm_sub_epi16(above, upperLeft);
+    const __m128i rising = _mm_cmpgt_epi16(difference, zero);
+    const __m128i distance = Absolute16(difference);
+    const __m128i twice = _mm_add_epi16(distance, distance);
+    const __m128i half = _mm_srli_epi16(distance, 1);
+    const __m128i runLength = _mm_subs_epu16(_mm_add_epi16(twice, distance), one);
+    const __m128i start = _mm_sub_epi16(_mm_add_epi16(upperLeft, one),
+                                        _mm_add_epi16(distance, _mm_and_si128(rising, distance)));
+    const __m128i split =
+        _mm_add_epi16(start, Select(rising, _mm_sub_epi16(_mm_sub_epi16(twice, one), half),
+                                    _mm_add_epi16(distance, half)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(runs.start + at), start);
+    _mm_store_si128(reinterpret_cast<__m128i*>(runs.runLength + at), runLength);
+    _mm_store_si128(reinterpret_cast<__m128i*>(runs.split + at), split);
+}
+
+// Sixteen bytes into the run tables from `at` on.
+template <int B>
+void PrepareRuns(const std::uint8_t* above, const std::uint8_t* upperLeft,
+                 const std::uint8_t* filtered, PaethRuns<B>& runs, int at) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upperLeft));
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered));
+    PrepareRuns(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero), runs, at);
+    PrepareRuns(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero), runs, at + 8);
+    // b > c as unsigned bytes
+    const __m128i signBits = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i rising = _mm_cmpgt_epi8(_mm_xor_si128(b, signBits), _mm_xor_si128(c, signBits));
+    _mm_store_si128(reinterpret_cast<__m128i*>(runs.beforeSplit + at),
+                    _mm_add_epi8(Select(rising, c, b), x));
+    _mm_store_si128(reinterpret_cast<__m128i*>(runs.fromSplit + at),
+                    _mm_add_epi8(Select(rising, b, c), x));
+    _mm_store_si128(reinterpret_cast<__m128i*>(runs.filtered + at), x);
+}
+
+// Which of two values a comparison picks is as good as random in real
+// images: a selection, never a branch.
+#if defined(__GNUC__)
+#define REVIRU_UNPREDICTABLE(condition) __builtin_expect_with_probability((condition), 1, 0.5)
+#else
+#define REVIRU_UNPREDICTABLE(condition) (condition)
+#endif
+
+// The part of the predictor that waits for the left byte; returns the
+// reconstructed byte.
+template <int B>
+inline unsigned PaethFromRuns(const PaethRuns<B>& runs, int j, unsigned left) {
+    const unsigned beforeSplit = runs.beforeSplit[j];
+    const unsigned fromSplit = runs.fromSplit[j];
+    const unsigned leftPredicted = (left + runs.filtered[j]) & 0xFFu;
+    const unsigned inRun = left - static_cast<unsigned>(runs.start[j]);
+    // Compared with the left byte itself, not with its offset in the run, so
+    // that this selection need not wait for the subtraction.
+    const unsigned predictedInRun =
+        REVIRU_UNPREDICTABLE(static_cast<int>(left) < runs.split[j]) ? beforeSplit : fromSplit;
+    return REVIRU_UNPREDICTABLE(inRun < runs.runLength[j]) ? predictedInRun : leftPredicted;
+}
+
+// Sixteen pixels a step; B chains run side by side, one for each byte of the
+// pixel, each in a register of its own.
+template <int B>
+void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    const std::int32_t first = B < length ? B : length;
+    for (std::int32_t i = 0; i < first; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+    unsigned left0 = row[0];
+    unsigned left1 = B > 1 && first > 1 ? row[1] : 0;
+    unsigned left2 = B > 2 && first > 2 ? row[2] : 0;
+    PaethRuns<B> runs;
+    std::int32_t i = first;
+    for (; i + 16 * B <= length; i += 16 * B) {
+        for (int part = 0; part < B; ++part)
+            PrepareRuns(previous + i + 16 * part, previous + i + 16 * part - B, row + i + 16 * part,
+                        runs, 16 * part);
+        std::uint8_t* out = row + i;
+        for (int j = 0; j < 16 * B; j += B) {
+            out[j] = static_cast<std::uint8_t>(left0 = PaethFromRuns(runs, j, left0));
+            if constexpr (B > 1)
+                out[j + 1] = static_cast<std::uint8_t>(left1 = PaethFromRuns(runs, j + 1, left1));
+            if constexpr (B > 2)
+                out[j + 2] = static_cast<std::uint8_t>(left2 = PaethFromRuns(runs, j + 2, left2));
+        }
+    }
+    for (; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(
+            row[i] + PaethPredictor(row[i - B], previous[i], previous[i - B]));
+}
+
 // Up has no chain from byte to byte: sixteen bytes a step.
 void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     std::int32_t i = 0;
@@ -183,11 +297,23 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
             UndoAverage<B>(previous, row, length);
             return true;
         case 4:
-            UndoPaeth<B>(previous, row, length);
+            if constexpr (B <= 3)
+                UndoPaethByRuns<B>(previous, row, length);
+            else
+                UndoPaeth<B>(previous, row, length);
             return true;
         default:
             return false;  // None and the undefined types: nothing to do
     }
+}
+
+// Of the 1-byte loops only Paeth has one here; Sub and Average gain nothing
+// from vectors there and stay with the plain loops.
+bool UndoOneBytePixels(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                       std::int32_t length) {
+    if (filterType != 4) return false;
+    UndoPaethByRuns<1>(previous, row, length);
+    return true;
 }
 
 }  // namespace
@@ -199,6 +325,8 @@ bool UnfilterRowVector(std::uint8_t filterType, const std::uint8_t* previous, st
         return true;
     }
     switch (distance) {
+        case 1:
+            return UndoOneBytePixels(filterType, previous, row, length);
         case 2:
             return Undo<2>(filterType, previous, row, length);
         case 3:

@@ -117,17 +117,22 @@ TEST(UnfilterRow, MatchesDefinitionOnRandomRows) {
 }
 
 // The vector loops (where the build has them) and the plain ones give the
-// same bytes as the definition, on rows of every length from 1 to 70: whole
-// pixels and cut ones, for every filter and pixel size. The rows are exactly
-// as long as they say, so that a loop reading past its row shows under the
-// sanitizers. Bytes drawn from a small range give the Paeth predictor many
-// ties, bytes near 0 and 255 the sums that wrap.
+// same bytes as the definition, on rows of every length from 1 to 70 and a
+// few longer ones (loops that take 16 pixels a step run several steps and
+// then a cut tail): whole pixels and cut ones, for every filter and pixel size. The rows are
+// exactly as long as they say, so that a loop reading past its row shows under the sanitizers.
+// Bytes drawn from a small range give the Paeth predictor many ties, bytes near 0 and 255 the sums
+// that wrap.
 TEST(UnfilterRow, VectorAndPlainLoopsAgreeWithTheDefinition) {
     std::mt19937 random(2024);
     const int ranges[] = {256, 4, 2};
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 1; length <= 70; ++length) lengths.push_back(length);
+    for (std::size_t length : {95, 96, 97, 99, 143, 144, 145, 147, 200, 1001})
+        lengths.push_back(length);
     for (std::uint8_t filter = 0; filter <= 5; ++filter) {
         for (std::size_t distance : {1, 2, 3, 4, 6, 8}) {
-            for (std::size_t length = 1; length <= 70; ++length) {
+            for (std::size_t length : lengths) {
                 for (int range : ranges) {
                     Bytes previous(length), row(length);
                     for (auto& b : previous)
