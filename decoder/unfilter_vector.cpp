@@ -161,7 +161,7 @@ void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t len
     FinishTail<B>(previous, row, i, length, PaethPredictor);
 }
 
-// Paeth for pixels of 1 to 3 bytes, where the loop above does one pixel per
+// Paeth for pixels of 1 and 2 bytes, where the loop above does one pixel per
 // step with all of the predictor behind the left pixel. For fixed above (b)
 // and upper-left (c) bytes the predictor is the left byte a, except for a in
 // one run of values next to c: there it is b on b's side of a split point and
@@ -249,12 +249,12 @@ inline unsigned PaethFromRuns(const PaethRuns<B>& runs, int j, unsigned left) {
 // pixel, each in a register of its own.
 template <int B>
 void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    static_assert(B == 1 || B == 2, "one chain for each byte of the pixel");
     const std::int32_t first = B < length ? B : length;
     for (std::int32_t i = 0; i < first; ++i)
         row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
     unsigned left0 = row[0];
     unsigned left1 = B > 1 && first > 1 ? row[1] : 0;
-    unsigned left2 = B > 2 && first > 2 ? row[2] : 0;
     PaethRuns<B> runs;
     std::int32_t i = first;
     for (; i + 16 * B <= length; i += 16 * B) {
@@ -266,8 +266,6 @@ void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32
             out[j] = static_cast<std::uint8_t>(left0 = PaethFromRuns(runs, j, left0));
             if constexpr (B > 1)
                 out[j + 1] = static_cast<std::uint8_t>(left1 = PaethFromRuns(runs, j + 1, left1));
-            if constexpr (B > 2)
-                out[j + 2] = static_cast<std::uint8_t>(left2 = PaethFromRuns(runs, j + 2, left2));
         }
     }
     for (; i < length; ++i)
@@ -297,7 +295,9 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
             UndoAverage<B>(previous, row, length);
             return true;
         case 4:
-            if constexpr (B <= 3)
+            // For 3 bytes and more the loop above, a whole pixel a step, is
+            // the faster one on real images.
+            if constexpr (B <= 2)
                 UndoPaethByRuns<B>(previous, row, length);
             else
                 UndoPaeth<B>(previous, row, length);
