@@ -173,13 +173,21 @@ void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t len
 // compares and two selections a byte.
 template <int B>
 struct PaethRuns {
-    alignas(16) std::int16_t start[16 * B];        // the first value of a in the run
-    alignas(16) std::uint16_t runLength[16 * B];   // 0 where the run is empty
-    alignas(16) std::int16_t split[16 * B];        // the value of a where the second result starts
+    // 32 bits, so that the compares take them straight from memory
+    alignas(16) std::int32_t start[16 * B];        // the first value of a in the run
+    alignas(16) std::uint32_t runLength[16 * B];   // 0 where the run is empty
+    alignas(16) std::int32_t split[16 * B];        // the value of a where the second result starts
     alignas(16) std::uint8_t beforeSplit[16 * B];  // the result before it, filtered byte added
     alignas(16) std::uint8_t fromSplit[16 * B];    // and from it on
     alignas(16) std::uint8_t filtered[16 * B];
 };
+
+// Eight 16-bit lanes into 32-bit ones, `high` their upper halves.
+template <typename T>
+void StoreWidened(T* to, __m128i lanes, __m128i high) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi16(lanes, high));
+    _mm_store_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(lanes, high));
+}
 
 // Eight bytes of `above`, `upperLeft` (16-bit lanes) into the run tables at `at`.
 template <int B>
@@ -197,9 +205,9 @@ void PrepareRuns(__m128i above, __m128i upperLeft, PaethRuns<B>& runs, int at) {
     const __m128i split =
         _mm_add_epi16(start, Select(rising, _mm_sub_epi16(_mm_sub_epi16(twice, one), half),
                                     _mm_add_epi16(distance, half)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(runs.start + at), start);
-    _mm_store_si128(reinterpret_cast<__m128i*>(runs.runLength + at), runLength);
-    _mm_store_si128(reinterpret_cast<__m128i*>(runs.split + at), split);
+    StoreWidened(runs.start + at, start, _mm_srai_epi16(start, 15));
+    StoreWidened(runs.runLength + at, runLength, zero);
+    StoreWidened(runs.split + at, split, _mm_srai_epi16(split, 15));
 }
 
 // Sixteen bytes into the run tables from `at` on.
@@ -223,26 +231,37 @@ void PrepareRuns(const std::uint8_t* above, const std::uint8_t* upperLeft,
 }
 
 // Which of two values a comparison picks is as good as random in real
-// images: a selection, never a branch.
-#if defined(__GNUC__)
-#define REVIRU_UNPREDICTABLE(condition) __builtin_expect_with_probability((condition), 1, 0.5)
-#else
-#define REVIRU_UNPREDICTABLE(condition) (condition)
-#endif
+// images, and a branch would be mispredicted every other byte. Compilers
+// turn the plain conditional into a branch or a conditional move as they
+// see fit (which changed with the width of a table); these two say it.
+// `below ? ifTrue : otherwise` for unsigned `value < limit`, and for signed.
+inline unsigned SelectIfBelow(unsigned value, unsigned limit, unsigned ifTrue, unsigned otherwise) {
+    asm("cmpl %[limit], %[value]\n\tcmovbl %[ifTrue], %[result]"
+        : [result] "+r"(otherwise)
+        : [value] "r"(value), [limit] "rm"(limit), [ifTrue] "rm"(ifTrue)
+        : "cc");
+    return otherwise;
+}
+
+inline unsigned SelectIfLess(int value, int limit, unsigned ifTrue, unsigned otherwise) {
+    asm("cmpl %[limit], %[value]\n\tcmovll %[ifTrue], %[result]"
+        : [result] "+r"(otherwise)
+        : [value] "r"(value), [limit] "rm"(limit), [ifTrue] "rm"(ifTrue)
+        : "cc");
+    return otherwise;
+}
 
 // The part of the predictor that waits for the left byte; returns the
 // reconstructed byte.
 template <int B>
 inline unsigned PaethFromRuns(const PaethRuns<B>& runs, int j, unsigned left) {
-    const unsigned beforeSplit = runs.beforeSplit[j];
-    const unsigned fromSplit = runs.fromSplit[j];
     const unsigned leftPredicted = (left + runs.filtered[j]) & 0xFFu;
     const unsigned inRun = left - static_cast<unsigned>(runs.start[j]);
     // Compared with the left byte itself, not with its offset in the run, so
     // that this selection need not wait for the subtraction.
     const unsigned predictedInRun =
-        REVIRU_UNPREDICTABLE(static_cast<int>(left) < runs.split[j]) ? beforeSplit : fromSplit;
-    return REVIRU_UNPREDICTABLE(inRun < runs.runLength[j]) ? predictedInRun : leftPredicted;
+        SelectIfLess(static_cast<int>(left), runs.split[j], runs.beforeSplit[j], runs.fromSplit[j]);
+    return SelectIfBelow(inRun, runs.runLength[j], predictedInRun, leftPredicted);
 }
 
 // Sixteen pixels a step; B chains run side by side, one for each byte of the
@@ -262,9 +281,12 @@ void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32
             PrepareRuns(previous + i + 16 * part, previous + i + 16 * part - B, row + i + 16 * part,
                         runs, 16 * part);
         std::uint8_t* out = row + i;
-        for (int j = 0; j < 16 * B; j += B) {
+        // two bytes a round, which for 1-byte pixels halves the loop's own work
+        for (int j = 0; j < 16 * B; j += 2) {
             out[j] = static_cast<std::uint8_t>(left0 = PaethFromRuns(runs, j, left0));
-            if constexpr (B > 1)
+            if constexpr (B == 1)
+                out[j + 1] = static_cast<std::uint8_t>(left0 = PaethFromRuns(runs, j + 1, left0));
+            else
                 out[j + 1] = static_cast<std::uint8_t>(left1 = PaethFromRuns(runs, j + 1, left1));
         }
     }
