@@ -52,7 +52,11 @@ void UndoAverage<1>(const std::uint8_t* previous, std::uint8_t* row, std::int32_
                     std::int32_t) {
     unsigned left = row[0] = static_cast<std::uint8_t>(row[0] + previous[0] / 2);
     for (std::int32_t i = 1; i < length; ++i) {
-        left = static_cast<std::uint8_t>(row[i] + ((left + previous[i]) >> 1));
+        // (left + above) / 2 + filtered is (left + above + 2 * filtered) / 2,
+        // the filtered byte being even there: what waits for the left byte
+        // is one addition, one shift and the cut to 8 bits.
+        const unsigned rest = previous[i] + 2u * row[i];
+        left = ((left + rest) >> 1) & 0xFFu;
         row[i] = static_cast<std::uint8_t>(left);
     }
 }
