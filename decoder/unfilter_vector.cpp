@@ -295,6 +295,105 @@ void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32
             row[i] + PaethPredictor(row[i - B], previous[i], previous[i - B]));
 }
 
+// The same runs for pixels of 3 bytes, a whole pixel a step in 16-bit
+// lanes: what waits for the left pixel is three compares and two selections.
+// The reconstructed pixels gather in a table of lanes and go back into the
+// row sixteen bytes at a time.
+template <int B>
+struct PaethPixelRuns {
+    static constexpr int kLanes = 16 * B + 8;      // the last pixel's load reads past 16 * B
+    alignas(16) std::int16_t lastBefore[kLanes];   // the value of a just below the run
+    alignas(16) std::int16_t end[kLanes];          // the first value above it
+    alignas(16) std::int16_t split[kLanes];        // the first value of the second result
+    alignas(16) std::int16_t beforeSplit[kLanes];  // the results, filtered byte added
+    alignas(16) std::int16_t fromSplit[kLanes];
+    alignas(16) std::int16_t filtered[kLanes];
+    alignas(16) std::int16_t reconstructed[kLanes];
+};
+
+template <int B>
+void PreparePixelRuns(__m128i above, __m128i upperLeft, __m128i filtered, PaethPixelRuns<B>& runs,
+                      int at) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    const __m128i difference = _mm_sub_epi16(above, upperLeft);
+    const __m128i rising = _mm_cmpgt_epi16(difference, zero);
+    const __m128i distance = Absolute16(difference);
+    const __m128i twice = _mm_add_epi16(distance, distance);
+    const __m128i half = _mm_srli_epi16(distance, 1);
+    const __m128i runLength = _mm_subs_epu16(_mm_add_epi16(twice, distance), one);
+    const __m128i start = _mm_sub_epi16(_mm_add_epi16(upperLeft, one),
+                                        _mm_add_epi16(distance, _mm_and_si128(rising, distance)));
+    const __m128i split =
+        _mm_add_epi16(start, Select(rising, _mm_sub_epi16(_mm_sub_epi16(twice, one), half),
+                                    _mm_add_epi16(distance, half)));
+    const auto store = [at](std::int16_t* to, __m128i lanes) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(to + at), lanes);
+    };
+    store(runs.lastBefore, _mm_sub_epi16(start, one));
+    store(runs.end, _mm_add_epi16(start, runLength));
+    store(runs.split, split);
+    store(runs.beforeSplit,
+          _mm_and_si128(_mm_add_epi16(Select(rising, upperLeft, above), filtered), lowBytes));
+    store(runs.fromSplit,
+          _mm_and_si128(_mm_add_epi16(Select(rising, above, upperLeft), filtered), lowBytes));
+    store(runs.filtered, filtered);
+}
+
+// four lanes of a table: the pixel's, and for 3-byte pixels one that is not used
+__m128i LoadLanes(const std::int16_t* from) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+}
+
+template <int B>
+void UndoPaethByPixelRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    static_assert(B == 3, "a pixel in the low lanes, one lane to spare");
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    std::int32_t i = 0;
+    if (length >= B) {
+        for (; i < B; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
+        __m128i left = _mm_unpacklo_epi8(LoadPixel<B>(row), zero);
+        PaethPixelRuns<B> runs;
+        for (; i + 16 * B <= length; i += 16 * B) {
+            for (int part = 0; part < B; ++part) {
+                const std::int32_t at = i + 16 * part;
+                const auto load = [](const std::uint8_t* p) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                };
+                const __m128i b = load(previous + at), c = load(previous + at - B),
+                              x = load(row + at);
+                PreparePixelRuns(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
+                                 _mm_unpacklo_epi8(x, zero), runs, 16 * part);
+                PreparePixelRuns(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
+                                 _mm_unpackhi_epi8(x, zero), runs, 16 * part + 8);
+            }
+            for (int j = 0; j < 16 * B; j += B) {
+                const __m128i inRun =
+                    _mm_and_si128(_mm_cmpgt_epi16(left, LoadLanes(runs.lastBefore + j)),
+                                  _mm_cmpgt_epi16(LoadLanes(runs.end + j), left));
+                const __m128i predictedInRun =
+                    Select(_mm_cmpgt_epi16(LoadLanes(runs.split + j), left),
+                           LoadLanes(runs.beforeSplit + j), LoadLanes(runs.fromSplit + j));
+                const __m128i leftPredicted =
+                    _mm_and_si128(_mm_add_epi16(left, LoadLanes(runs.filtered + j)), lowBytes);
+                left = Select(inRun, predictedInRun, leftPredicted);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(runs.reconstructed + j), left);
+            }
+            for (int part = 0; part < B; ++part) {
+                const auto lanes = [&runs](int at) {
+                    return _mm_load_si128(
+                        reinterpret_cast<const __m128i*>(runs.reconstructed + at));
+                };
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 16 * part),
+                                 _mm_packus_epi16(lanes(16 * part), lanes(16 * part + 8)));
+            }
+        }
+    }
+    FinishTail<B>(previous, row, i, length, PaethPredictor);
+}
+
 // Up has no chain from byte to byte: sixteen bytes a step.
 void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     std::int32_t i = 0;
@@ -317,10 +416,12 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
             UndoAverage<B>(previous, row, length);
             return true;
         case 4:
-            // For 3 bytes and more the loop above, a whole pixel a step, is
-            // the faster one on real images.
+            // Pixels of 4 bytes and more keep the loop that computes the
+            // whole predictor a pixel a step: as fast there, and simpler.
             if constexpr (B <= 2)
                 UndoPaethByRuns<B>(previous, row, length);
+            else if constexpr (B == 3)
+                UndoPaethByPixelRuns<B>(previous, row, length);
             else
                 UndoPaeth<B>(previous, row, length);
             return true;
