@@ -1,8 +1,10 @@
 // SSE2 loops. Up, which has no chain from byte to byte, for every pixel size;
 // the filters whose bytes depend on the pixel to their left (Sub, Average,
 // Paeth) for pixels of 2, 3, 4, 6 and 8 bytes: one pixel per step, all of its
-// bytes at once, the left and upper-left pixels kept in registers. Pixels of
-// one byte or less gain nothing from this (one byte per step either way) and
+// bytes at once, the left and upper-left pixels kept in registers. Paeth for
+// pixels of 1 to 3 bytes goes further: most of the predictor is worked out
+// ahead for sixteen bytes (see PaethRuns). Sub and Average of pixels of one
+// byte or less gain nothing from vectors (one byte per step either way) and
 // go to the plain loops.
 #include "unfilter_vector.h"
 
