@@ -1,5 +1,7 @@
 #include "filter_row.h"
 
+#include <cstring>
+
 #include "decoder/unfilter.h"
 
 namespace {
@@ -11,44 +13,49 @@ enum FilterType : std::int32_t { kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 // 0); each loop treats them apart, so the loop over the rest has no test for
 // it, and the filter type is chosen once per row, not once per byte.
 template <typename Predict>
-void Subtract(const std::uint8_t* prior, std::uint8_t* row, std::int32_t length,
-              std::int32_t distance, Predict predict) {
-    const std::uint8_t* current = prior + length + 1;  // this row, unfiltered
+void Subtract(const std::uint8_t* above, const std::uint8_t* current, std::uint8_t* out,
+              std::int32_t length, std::int32_t distance, Predict predict) {
     const std::int32_t first = distance < length ? distance : length;
     for (std::int32_t i = 0; i < first; ++i)
-        row[i] = static_cast<std::uint8_t>(current[i] - predict(0, prior[i], 0));
+        out[i] = static_cast<std::uint8_t>(current[i] - predict(0, above[i], 0));
     for (std::int32_t i = first; i < length; ++i) {
-        const int predicted = predict(current[i - distance], prior[i], prior[i - distance]);
-        row[i] = static_cast<std::uint8_t>(current[i] - predicted);
+        const int predicted = predict(current[i - distance], above[i], above[i - distance]);
+        out[i] = static_cast<std::uint8_t>(current[i] - predicted);
     }
 }
 
 }  // namespace
 
-void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
-               std::int32_t length, std::int32_t distance) {
+void FilterRowInto(std::int32_t filterType, const std::uint8_t* above, const std::uint8_t* current,
+                   std::uint8_t* out, std::int32_t length, std::int32_t distance) {
     if (length <= 0) return;
     if (distance < 1) distance = 1;
     switch (filterType) {
         case kSub:
-            Subtract(prior, row, length, distance,
+            Subtract(above, current, out, length, distance,
                      [](std::uint8_t left, std::uint8_t, std::uint8_t) { return left; });
             break;
         case kUp:
-            Subtract(prior, row, length, distance,
-                     [](std::uint8_t, std::uint8_t above, std::uint8_t) { return above; });
+            Subtract(above, current, out, length, distance,
+                     [](std::uint8_t, std::uint8_t up, std::uint8_t) { return up; });
             break;
         case kAverage:
-            Subtract(prior, row, length, distance,
-                     [](std::uint8_t left, std::uint8_t above, std::uint8_t) {
-                         return (left + above) / 2;
-                     });
+            Subtract(
+                above, current, out, length, distance,
+                [](std::uint8_t left, std::uint8_t up, std::uint8_t) { return (left + up) / 2; });
             break;
         case kPaeth:
             // The decoder's own predictor, so that both break ties alike.
-            Subtract(prior, row, length, distance, PaethPredictor);
+            Subtract(above, current, out, length, distance, PaethPredictor);
             break;
-        default:  // None, and every type PNG does not define: the row stays
+        default:  // None, and every type PNG does not define: the row as it is
+            std::memcpy(out, current, static_cast<std::size_t>(length));
             break;
     }
+}
+
+void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
+               std::int32_t length, std::int32_t distance) {
+    if (filterType < kSub || filterType > kPaeth) return;
+    FilterRowInto(filterType, prior, prior + length + 1, row, length, distance);
 }

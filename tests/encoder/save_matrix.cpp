@@ -12,8 +12,8 @@ using save_fixture::Bytes;
 
 // Small and odd sizes, passes left empty, rows of one byte and rows that end
 // inside a byte.
-const std::uint32_t kSmallSizes[][2] = {{1, 1},  {1, 9},  {3, 1},   {2, 3},  {5, 7},
-                                        {8, 8},  {13, 17}, {31, 4}, {64, 65}, {257, 3}};
+const std::uint32_t kSmallSizes[][2] = {{1, 1}, {1, 9},   {3, 1},  {2, 3},   {5, 7},
+                                        {8, 8}, {13, 17}, {31, 4}, {64, 65}, {257, 3}};
 
 // Widths whose image data takes about 300 KB at each depth, and one tall
 // narrow image: many strips, with matches reaching back across their edges.
