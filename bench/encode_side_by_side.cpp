@@ -11,6 +11,7 @@
 //
 //   reviru_encode_bench [--corpus=DIR] [--reps=N] [--filter=TEXT]
 //                       [--quality=0|1|2] [--interlace=0|1] [--no-corpus] [--no-synthetic]
+//                       [--no-crc]
 //
 // Nothing here is a test: it prints figures and asserts none.
 #include <zlib.h>
@@ -42,7 +43,7 @@ struct Options {
     int reps = 3;
     std::string filter;
     int quality = -1, interlace = -1;
-    bool corpusImages = true, syntheticImages = true;
+    bool corpusImages = true, syntheticImages = true, crc = true;
 };
 
 struct HostImage {
@@ -308,6 +309,7 @@ Options ParseOptions(int argc, char** argv) {
         if (!value("--interlace=").empty()) o.interlace = std::atoi(value("--interlace=").c_str());
         if (a == "--no-corpus") o.corpusImages = false;
         if (a == "--no-synthetic") o.syntheticImages = false;
+        if (a == "--no-crc") o.crc = false;
     }
     return o;
 }
@@ -318,7 +320,7 @@ const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
 
 int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
-    ReportCrc();
+    if (options.crc) ReportCrc();
 
     std::vector<HostImage> images;
     if (options.corpusImages) {

@@ -20,3 +20,7 @@ void FilterRowInto(std::int32_t filterType, const std::uint8_t* above, const std
 // define leave it as it is.
 void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
                std::int32_t length, std::int32_t distance);
+
+// The Paeth predictor the filters use, for the test that holds it equal to
+// the decoder's on every input.
+std::uint8_t EncoderPaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft);
