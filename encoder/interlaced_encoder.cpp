@@ -13,8 +13,7 @@
 
 namespace {
 
-// Pixel access of the four variants. Packed pixels are stored most
-// significant bits first; storing one leaves the other bits of its byte alone.
+// Pixel access of the byte variants; the packed ones go a byte at a time.
 struct Copy24 {
     static void Put(std::uint8_t* out, std::uint32_t k, const std::uint8_t* row, std::uint32_t c) {
         out[3 * k] = row[3 * c + 2];  // the DIB holds blue, green, red
@@ -29,21 +28,63 @@ struct Copy8 {
     }
 };
 
-struct Copy4 {
-    static void Put(std::uint8_t* out, std::uint32_t k, const std::uint8_t* row, std::uint32_t c) {
-        const unsigned pixel = (row[c / 2] >> (c % 2 == 0 ? 4 : 0)) & 0x0Fu;
-        const unsigned shift = k % 2 == 0 ? 4 : 0;
-        out[k / 2] = static_cast<std::uint8_t>((out[k / 2] & ~(0x0Fu << shift)) | (pixel << shift));
+// A pass of a packed image takes the same bits of every source byte: for
+// pass p (1 to 6) and a 1-bit byte, the pixels at its columns, gathered to
+// the low end most significant first, one, two or four of them.
+struct BitGather {
+    std::uint8_t bits[6][256];
+    constexpr BitGather() : bits() {
+        for (int p = 0; p < 6; ++p)
+            for (unsigned byte = 0; byte < 256; ++byte) {
+                unsigned gathered = 0;
+                for (std::uint32_t c = kAdam7[p].startColumn; c < 8; c += kAdam7[p].columnStep)
+                    gathered = gathered << 1 | (byte >> (7 - c) & 1u);
+                bits[p][byte] = static_cast<std::uint8_t>(gathered);
+            }
     }
 };
+constexpr BitGather kBitGather;
 
-struct Copy1 {
-    static void Put(std::uint8_t* out, std::uint32_t k, const std::uint8_t* row, std::uint32_t c) {
-        const unsigned pixel = (row[c / 8] >> (7 - c % 8)) & 1u;
-        const unsigned shift = 7 - k % 8;
-        out[k / 8] = static_cast<std::uint8_t>((out[k / 8] & ~(1u << shift)) | (pixel << shift));
+// The row of pass p (0 to 5) of a 1-bit image row: whole bytes, the bits
+// after the last pixel 0. The source's last byte may hold bits past the
+// image's width, which the pass leaves out.
+void PickBits(int p, const std::uint8_t* row, std::uint32_t width, std::uint8_t* out) {
+    const Adam7Pass& pass = kAdam7[p];
+    const std::uint32_t columns = PassColumns(pass, width);
+    const std::uint32_t outBytes = (columns + 7) / 8;
+    const std::uint32_t perByte = 8 / pass.columnStep;
+    const std::uint32_t sourceBytes = (width + 7) / 8;
+    std::uint32_t gathered = 0, pending = 0, o = 0;
+    for (std::uint32_t j = 0; j < sourceBytes && o < outBytes; ++j) {
+        gathered = (gathered << perByte | kBitGather.bits[p][row[j]]) & 0xFFFu;
+        pending += perByte;
+        if (pending >= 8) {
+            pending -= 8;
+            out[o++] = static_cast<std::uint8_t>(gathered >> pending);
+        }
     }
-};
+    if (o < outBytes) out[o] = static_cast<std::uint8_t>(gathered << (8 - pending));
+    if (columns % 8 != 0) out[outBytes - 1] &= static_cast<std::uint8_t>(0xFF00u >> (columns % 8));
+}
+
+// The same for a 4-bit image: every pass takes the same nibble of every
+// byte, or of every second or fourth byte; an odd last pixel leaves the low
+// nibble 0.
+void PickNibbles(int p, const std::uint8_t* row, std::uint32_t width, std::uint8_t* out) {
+    const Adam7Pass& pass = kAdam7[p];
+    const std::uint32_t columns = PassColumns(pass, width);
+    const std::uint32_t step = pass.columnStep / 2;
+    const unsigned shift = pass.startColumn % 2 == 0 ? 4 : 0;
+    const std::uint8_t* source = row + pass.startColumn / 2;
+    std::uint32_t k = 0;
+    for (; k + 1 < columns; k += 2) {
+        const unsigned high = source[k * step] >> shift & 0x0Fu;
+        const unsigned low = source[(k + 1) * step] >> shift & 0x0Fu;
+        out[k / 2] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    if (k < columns)
+        out[k / 2] = static_cast<std::uint8_t>((source[k * step] >> shift & 0x0Fu) << 4);
+}
 
 // One image's passes, a row at a time. Pass 7 holds every odd image row
 // whole: one block copy per row, except that true colour has its blue and red
@@ -69,8 +110,9 @@ public:
         return FilteredRowBytes(columns, pixelBits_);
     }
 
-    // Writes the row of pass `p` taken from image row `r`. The bits a packed
-    // row leaves unused keep what `out` held there.
+    // Writes the row of pass `p` taken from image row `r`. Packed rows of
+    // passes 1 to 6 end with their unused bits 0; those of pass 7 carry what
+    // the DIB holds there.
     void WriteRow(int p, std::uint32_t r, std::uint8_t* out) const {
         const std::uint8_t* source = DibRow(firstPixel_, height_, stride_, r);
         *out++ = filterByte_;
@@ -90,10 +132,10 @@ public:
                 PickColumns<Copy8>(kAdam7[p], source, out);
                 break;
             case 4:
-                PickColumns<Copy4>(kAdam7[p], source, out);
+                PickNibbles(p, source, width_, out);
                 break;
             default:
-                PickColumns<Copy1>(kAdam7[p], source, out);
+                PickBits(p, source, width_, out);
                 break;
         }
     }
@@ -115,25 +157,18 @@ bool IsCutForPasses(std::uint32_t pixelBits) {
     return pixelBits == 1 || pixelBits == 4 || pixelBits == 8 || pixelBits == 24;
 }
 
-// The passes in file order, laid out a strip of whole rows at a time. Packed
-// rows are cleared first, so that their unused bits carry nothing of the
-// strip's earlier contents into the file.
+// The passes in file order, laid out a strip of whole rows at a time.
 class PassStrips : public RowSource {
 public:
-    PassStrips(const PassLayout& layout, std::uint32_t height, std::uint32_t pixelBits,
-               std::uint8_t* strip, std::uint32_t stripBytes)
-        : layout_(layout),
-          height_(height),
-          clear_(pixelBits < 8),
-          strip_(strip),
-          stripBytes_(stripBytes) {
+    PassStrips(const PassLayout& layout, std::uint32_t height, std::uint8_t* strip,
+               std::uint32_t stripBytes)
+        : layout_(layout), height_(height), strip_(strip), stripBytes_(stripBytes) {
         SkipEmptyPasses();
     }
 
     const std::uint8_t* Next(std::uint32_t* bytes) override {
         std::uint32_t used = 0;
         while (pass_ < 7 && stripBytes_ - used >= rowBytes_) {
-            if (clear_) std::memset(strip_ + used, 0, rowBytes_);
             layout_.WriteRow(pass_, row_, strip_ + used);
             used += rowBytes_;
             row_ += kAdam7[pass_].rowStep;
@@ -157,7 +192,6 @@ private:
 
     const PassLayout& layout_;
     std::uint32_t height_;
-    bool clear_;
     std::uint8_t* strip_;
     std::uint32_t stripBytes_;
     int pass_ = 0;
@@ -198,7 +232,7 @@ ResultCode EncodeInterlaced(IdatChunk& chunk, const IhdrChunk& header,
     }
     stepProgress(48);
     const PassLayout layout(firstPixel, g.width, g.height, 0, g.pixelBits);
-    PassStrips rows(layout, g.height, g.pixelBits, strip, stripBytes);
+    PassStrips rows(layout, g.height, strip, stripBytes);
     const ResultCode result = CompressIntoChunk(chunk, rows, g);
     platform::HeapRelease(strip);
     return result;
