@@ -31,9 +31,9 @@ std::uint8_t* AllocateBytes(std::uint32_t bytes) {
 // true colour the reordered copy of it kept from the row before.
 class FilteredRows : public RowSource {
 public:
-    // `scratch` holds the strip of `stripBytes`, then, when the rows are
-    // filtered, three rows of g.rowBytes: zeros (the row above the image) and
-    // two for reordered true-colour rows.
+    // `scratch` holds the strip of `stripBytes`, then ScratchRows(g) rows of
+    // g.rowBytes: zeros (the row above the image) and two for reordered
+    // true-colour rows.
     FilteredRows(const std::uint8_t* firstPixel, const EncodeGeometry& g, std::uint8_t* scratch,
                  std::uint32_t stripBytes)
         : firstPixel_(firstPixel), g_(g), strip_(scratch), stripBytes_(stripBytes) {
@@ -41,8 +41,16 @@ public:
         std::uint8_t* rows = scratch + stripBytes;
         std::memset(rows, 0, g.rowBytes);
         above_ = rows;
+        if (g.pixelBits != 24) return;
         reordered_[0] = rows + g.rowBytes;
         reordered_[1] = rows + 2 * std::size_t{g.rowBytes};
+    }
+
+    // Rows of scratch the filtering needs besides the strip: none unfiltered,
+    // the row of zeros, and for true colour two reordered rows.
+    static std::uint32_t ScratchRows(const EncodeGeometry& g) {
+        if (g.rowFilter == 0) return 0;
+        return g.pixelBits == 24 ? 3 : 1;
     }
 
     const std::uint8_t* Next(std::uint32_t* bytes) override {
@@ -127,7 +135,7 @@ ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
 
     const std::uint32_t stripBytes = StripBytes(g, g.rowPitch);
     const std::uint64_t scratchBytes =
-        std::uint64_t{stripBytes} + (g.rowFilter != 0 ? 3 * std::uint64_t{g.rowBytes} : 0);
+        stripBytes + std::uint64_t{FilteredRows::ScratchRows(g)} * g.rowBytes;
     if (scratchBytes > std::numeric_limits<std::int32_t>::max()) return ResultCode::OutOfMemory;
     std::uint8_t* scratch = AllocateBytes(static_cast<std::uint32_t>(scratchBytes));
     if (scratch == nullptr) return ResultCode::OutOfMemory;
