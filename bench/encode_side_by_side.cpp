@@ -293,6 +293,26 @@ void ReportCrc() {
                 moduleRate, zlibRate, same ? "same value" : "VALUES DIFFER");
 }
 
+// What every save costs whatever the image: reading the options from the
+// profile, the allocations, zlib's set-up, the six chunk writes. A 1 x 1
+// true-colour image, the fastest of many saves.
+void ReportFixedCost(RvFile file) {
+    HostImage pixel;
+    pixel.header.width = pixel.header.height = 1;
+    pixel.header.bitsPerPixel = 24;
+    pixel.header.bytesPerLine = 4;
+    pixel.rows = {10, 20, 30, 0};
+    if (!UseSaveOptions(0, 0)) return;
+    double best = 1e30;
+    for (int i = 0; i < 200; ++i) {
+        const Clock::time_point start = Clock::now();
+        if (!Save(pixel, file)) return;
+        best = std::min(best, Seconds(start));
+    }
+    std::printf("A 1 x 1 save (profile, allocations, zlib set-up, chunk writes): %.1f us\n\n",
+                best * 1e6);
+}
+
 // --- The run ---
 
 Options ParseOptions(int argc, char** argv) {
@@ -346,6 +366,7 @@ int main(int argc, char** argv) {
         std::printf("no scratch file\n");
         return 1;
     }
+    ReportFixedCost(file);
     // Log ratios by group, quality and interlacing, for the geometric means.
     std::map<std::string, std::vector<double>> logRatios;
     std::printf("%-18s %-44s %-9s %-5s %9s %9s %6s %7s %s\n", "group", "image", "quality", "adam7",
