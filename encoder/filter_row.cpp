@@ -152,6 +152,31 @@ void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t*
     FilterRowInto(filterType, prior, prior + length + 1, row, length, distance);
 }
 
+void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t length) {
+    // Five pixels per 16 bytes: green stays, red comes from two bytes to the
+    // right, blue from two to the left (whole-vector byte shifts). The
+    // sixteenth byte is written as 0 and then again as the first byte of the
+    // next pixel, so a round runs only while that pixel lies whole in the row.
+    const Bytes16 zero = {};
+    const Bytes16 green = {0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+    const Bytes16 red = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+    const Bytes16 blue = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
+    const Bytes16 fromRight = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
+    const Bytes16 fromLeft = {16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    std::int32_t i = 0;
+    for (; i + 18 <= length; i += 15) {
+        const Bytes16 v = Load<Bytes16>(in + i);
+        Store(out + i, (v & green) | (__builtin_shuffle(v, zero, fromRight) & red) |
+                           (__builtin_shuffle(v, zero, fromLeft) & blue));
+    }
+    for (; i + 3 <= length; i += 3) {
+        const std::uint8_t first = in[i];
+        out[i] = in[i + 2];
+        out[i + 1] = in[i + 1];
+        out[i + 2] = first;
+    }
+}
+
 std::uint8_t EncoderPaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
     return static_cast<std::uint8_t>(Paeth(left, above, upperLeft));
 }

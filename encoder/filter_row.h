@@ -1,4 +1,5 @@
-// Applying one PNG row filter to a row of the sequential encoder.
+// Preparing the encoders' rows: one PNG row filter applied to a row, and true
+// colour put into PNG's byte order.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,9 @@ void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t*
 // The Paeth predictor the filters use, for the test that holds it equal to
 // the decoder's on every input.
 std::uint8_t EncoderPaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft);
+
+// Copies the `length` bytes of 3-byte pixels at `in` (blue, green, red, as the
+// DIB holds them) to `out` as red, green, blue, pixel by pixel as long as
+// three bytes remain; `out` lies apart from `in` and nothing past `length`
+// is written.
+void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t length);

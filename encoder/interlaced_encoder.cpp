@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "../container/adam7.h"
-#include "../decoder/row_conversions.h"
 #include "../platform/memory.h"
 #include "../plugin/dib_layout.h"
 #include "../plugin/progress.h"
 #include "encode_geometry.h"
+#include "filter_row.h"
 #include "row_source.h"
 #include "sequential_encoder.h"
 
@@ -88,8 +88,9 @@ void PickNibbles(int p, const std::uint8_t* row, std::uint32_t width, std::uint8
 
 // One image's passes, a row at a time. Pass 7 holds every odd image row
 // whole: one block copy per row, except that true colour has its blue and red
-// bytes exchanged on the way; the other passes pick their columns pixel by
-// pixel.
+// bytes exchanged on the way; the other passes pick their columns, pixel by
+// pixel from byte and true-colour rows, a source byte at a time from packed
+// ones.
 class PassLayout {
 public:
     PassLayout(const std::uint8_t* firstPixel, std::uint32_t width, std::uint32_t height,
@@ -119,7 +120,7 @@ public:
         if (p == 6) {
             const std::uint32_t rowBytes = FilteredRowBytes(width_, pixelBits_) - 1;
             if (pixelBits_ == 24)
-                CopyRgbAsBgr(out, source, static_cast<std::int32_t>(rowBytes));
+                ReorderTrueColour(out, source, static_cast<std::int32_t>(rowBytes));
             else
                 std::memcpy(out, source, rowBytes);
             return;

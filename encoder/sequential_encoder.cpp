@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "../decoder/row_conversions.h"
 #include "../platform/memory.h"
 #include "../plugin/dib_layout.h"
 #include "../plugin/module_state.h"
@@ -70,7 +69,7 @@ private:
         out[0] = static_cast<std::uint8_t>(g_.rowFilter);
         if (g_.rowFilter == 0) {
             if (g_.pixelBits == 24)
-                CopyRgbAsBgr(out + 1, source, length);
+                ReorderTrueColour(out + 1, source, length);
             else
                 std::memcpy(out + 1, source, g_.rowBytes);
             return;
@@ -78,7 +77,7 @@ private:
         const std::uint8_t* current = source;
         if (g_.pixelBits == 24) {
             std::uint8_t* reordered = reordered_[r % 2];
-            CopyRgbAsBgr(reordered, source, length);
+            ReorderTrueColour(reordered, source, length);
             current = reordered;
         }
         FilterRowInto(g_.rowFilter, above_, current, out + 1, length, g_.filterDistance);

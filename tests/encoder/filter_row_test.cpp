@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "decoder/row_conversions.h"
 #include "decoder/unfilter.h"
 #include "encoder/filter_row.h"
 
@@ -158,6 +159,21 @@ TEST(FilterRowInto, PaethPredictsAsTheDecoderOnEveryInput) {
                     ++differences;
             }
     EXPECT_EQ(differences, 0);
+}
+
+// True colour in PNG's order, against the decoder's plain conversion: every
+// length from 0 to 100 (whole vector rounds, tails, lengths that end inside
+// a pixel), nothing written past the length.
+TEST(ReorderTrueColour, MatchesThePlainCopyAtEveryLength) {
+    std::mt19937 random(5);
+    Bytes in(100);
+    for (auto& b : in) b = static_cast<std::uint8_t>(random());
+    for (std::int32_t length = 0; length <= 100; ++length) {
+        Bytes expected(120, 0xCD), out(120, 0xCD);
+        CopyRgbAsBgr(expected.data(), in.data(), length);
+        ReorderTrueColour(out.data(), in.data(), length);
+        ASSERT_EQ(out, expected) << "length " << length;
+    }
 }
 
 }  // namespace
