@@ -28,6 +28,15 @@ using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::int16_t __attribute__((vector_size(16)));
 
+// Whether the target has 16-byte vector registers. Elsewhere (the DLL built
+// for plain i686) GCC makes the generic vectors of scalar operations, slower
+// than the byte loops, and the vector rounds are left out.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+constexpr bool kVectorUnit = true;
+#else
+constexpr bool kVectorUnit = false;
+#endif
+
 template <typename Vector>
 inline Vector Load(const std::uint8_t* bytes) {
     Vector v;
@@ -53,7 +62,7 @@ inline Words8 Magnitude(Words8 v) { return v < 0 ? -v : v; }
 struct SubVector {
     static std::int32_t Run(const std::uint8_t*, const std::uint8_t* current, std::uint8_t* out,
                             std::int32_t i, std::int32_t length, std::int32_t distance) {
-        for (; i + 16 <= length; i += 16)
+        for (; kVectorUnit && i + 16 <= length; i += 16)
             Store(out + i, Load<Bytes16>(current + i) - Load<Bytes16>(current + i - distance));
         return i;
     }
@@ -62,7 +71,7 @@ struct SubVector {
 struct UpVector {
     static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
                             std::uint8_t* out, std::int32_t i, std::int32_t length, std::int32_t) {
-        for (; i + 16 <= length; i += 16)
+        for (; kVectorUnit && i + 16 <= length; i += 16)
             Store(out + i, Load<Bytes16>(current + i) - Load<Bytes16>(above + i));
         return i;
     }
@@ -72,7 +81,7 @@ struct AverageVector {
     static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
                             std::uint8_t* out, std::int32_t i, std::int32_t length,
                             std::int32_t distance) {
-        for (; i + 16 <= length; i += 16) {
+        for (; kVectorUnit && i + 16 <= length; i += 16) {
             const Bytes16 a = Load<Bytes16>(current + i - distance);
             const Bytes16 b = Load<Bytes16>(above + i);
             // (a + b) / 2 without a ninth bit: the common bits and half the others.
@@ -87,7 +96,7 @@ struct PaethVector {
     static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
                             std::uint8_t* out, std::int32_t i, std::int32_t length,
                             std::int32_t distance) {
-        for (; i + 8 <= length; i += 8) {
+        for (; kVectorUnit && i + 8 <= length; i += 8) {
             const Words8 a = Widened(current + i - distance);
             const Words8 b = Widened(above + i);
             const Words8 c = Widened(above + i - distance);
@@ -164,7 +173,7 @@ void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t l
     const Bytes16 fromRight = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
     const Bytes16 fromLeft = {16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     std::int32_t i = 0;
-    for (; i + 18 <= length; i += 15) {
+    for (; kVectorUnit && i + 18 <= length; i += 15) {
         const Bytes16 v = Load<Bytes16>(in + i);
         Store(out + i, (v & green) | (__builtin_shuffle(v, zero, fromRight) & red) |
                            (__builtin_shuffle(v, zero, fromLeft) & blue));
