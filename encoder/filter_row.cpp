@@ -49,6 +49,29 @@ inline void Store(std::uint8_t* bytes, Vector v) {
     std::memcpy(bytes, &v, sizeof v);
 }
 
+// The vector's bytes moved two places toward its start or its end, zeros
+// shifted in: one whole-register shift each. GCC and Clang spell the
+// shuffle differently.
+inline Bytes16 TwoFromTheRight(Bytes16 v) {
+#if defined(__clang__)
+    return __builtin_shufflevector(v, Bytes16{}, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                   16);
+#else
+    return __builtin_shuffle(v, Bytes16{},
+                             Bytes16{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16});
+#endif
+}
+
+inline Bytes16 TwoFromTheLeft(Bytes16 v) {
+#if defined(__clang__)
+    return __builtin_shufflevector(v, Bytes16{}, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                   13);
+#else
+    return __builtin_shuffle(v, Bytes16{},
+                             Bytes16{16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+#endif
+}
+
 inline Words8 Widened(const std::uint8_t* bytes) {
     return __builtin_convertvector(Load<Bytes8>(bytes), Words8);
 }
@@ -166,17 +189,13 @@ void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t l
     // right, blue from two to the left (whole-vector byte shifts). The
     // sixteenth byte is written as 0 and then again as the first byte of the
     // next pixel, so a round runs only while that pixel lies whole in the row.
-    const Bytes16 zero = {};
     const Bytes16 green = {0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
     const Bytes16 red = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
     const Bytes16 blue = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
-    const Bytes16 fromRight = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16};
-    const Bytes16 fromLeft = {16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     std::int32_t i = 0;
     for (; kVectorUnit && i + 18 <= length; i += 15) {
         const Bytes16 v = Load<Bytes16>(in + i);
-        Store(out + i, (v & green) | (__builtin_shuffle(v, zero, fromRight) & red) |
-                           (__builtin_shuffle(v, zero, fromLeft) & blue));
+        Store(out + i, (v & green) | (TwoFromTheRight(v) & red) | (TwoFromTheLeft(v) & blue));
     }
     for (; i + 3 <= length; i += 3) {
         const std::uint8_t first = in[i];
