@@ -1,5 +1,7 @@
 #include "crc32.h"
 
+#include <zlib.h>
+
 std::uint32_t crcTable[256];
 int crcTableBuilt = 0;
 
@@ -14,8 +16,10 @@ void BuildCrcTable() {
 
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* bytes, std::int32_t count) {
     if (crcTableBuilt == 0) BuildCrcTable();
-    for (std::int32_t i = 0; i < count; ++i) crc = crcTable[(crc ^ bytes[i]) & 0xFFu] ^ (crc >> 8);
-    return crc;
+    if (count <= 0) return crc;
+    // zlib's crc32() is the same CRC, eight to ten times faster than a byte at
+    // a time; it takes and gives the register complemented.
+    return ~static_cast<std::uint32_t>(crc32(~crc & 0xFFFFFFFFu, bytes, static_cast<uInt>(count)));
 }
 
 std::uint32_t ChunkCrc(const std::uint8_t* type, const std::uint8_t* data, std::uint32_t length) {

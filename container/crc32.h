@@ -5,6 +5,8 @@
 #include <cstdint>
 
 // The table, built on the first UpdateCrc and kept for the life of the module.
+// The register is updated by zlib's crc32(), which computes the same CRC with
+// tables of its own; the module's table stays for what reads it.
 extern std::uint32_t crcTable[256];
 extern int crcTableBuilt;
 

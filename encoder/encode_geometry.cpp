@@ -75,13 +75,9 @@ ResultCode SequentialGeometry(const IhdrChunk& header, EncodeGeometry* geometry)
     const std::uint64_t rowPitch = rowBytes + 1;
     code = SetDataSize(rowPitch * result.height, &result);
     if (code != ResultCode::Ok) return code;
-    // The unfiltered copy has a row of zeros in front of the image rows.
-    const std::uint64_t referenceSize = rowPitch * (std::uint64_t{result.height} + 1);
-    if (referenceSize > kLargestSize) return ResultCode::OutOfMemory;
 
     result.rowBytes = static_cast<std::uint32_t>(rowBytes);
     result.rowPitch = static_cast<std::uint32_t>(rowPitch);
-    result.referenceSize = static_cast<std::uint32_t>(referenceSize);
     // Below 8 bits per sample a byte holds several pixels, which no filter
     // distance lines up; such rows go unfiltered.
     result.rowFilter = header.headerBitDepth >= 8 ? header.filterType : 0;

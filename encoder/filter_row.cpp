@@ -1,54 +1,210 @@
 #include "filter_row.h"
 
-#include "decoder/unfilter.h"
+#include <cstring>
 
 namespace {
 
 enum FilterType : std::int32_t { kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
+// PNG's predictors, left (a), above (b) and upper left (c), for the bytes the
+// vectors below leave. Paeth breaks ties as PNG does, toward a, then b,
+// exactly as the decoder's PaethPredictor and the vector form; a test holds
+// them equal on every input.
+inline int Sub(int a, int, int) { return a; }
+inline int Up(int, int b, int) { return b; }
+inline int Average(int a, int b, int) { return (a + b) >> 1; }
+inline int Paeth(int a, int b, int c) {
+    const int pa = b > c ? b - c : c - b;                              // |p - a|, p = a + b - c
+    const int pb = a > c ? a - c : c - a;                              // |p - b|
+    const int pc = a + b - 2 * c < 0 ? 2 * c - a - b : a + b - 2 * c;  // |p - c|
+    const int bOrC = pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : bOrC;
+}
+
+// Sixteen bytes, or eight of them widened, as one value: GCC's and Clang's
+// generic vectors, which become SSE2 code where the target has it and plain
+// code elsewhere.
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+using Words8 = std::int16_t __attribute__((vector_size(16)));
+
+// Whether the target has 16-byte vector registers. Elsewhere (the DLL built
+// for plain i686) GCC makes the generic vectors of scalar operations, slower
+// than the byte loops, and the vector rounds are left out.
+#if defined(__SSE2__) || defined(__ARM_NEON)
+constexpr bool kVectorUnit = true;
+#else
+constexpr bool kVectorUnit = false;
+#endif
+
+template <typename Vector>
+inline Vector Load(const std::uint8_t* bytes) {
+    Vector v;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+}
+
+template <typename Vector>
+inline void Store(std::uint8_t* bytes, Vector v) {
+    std::memcpy(bytes, &v, sizeof v);
+}
+
+// The vector's bytes moved two places toward its start or its end, zeros
+// shifted in: one whole-register shift each. GCC and Clang spell the
+// shuffle differently.
+inline Bytes16 TwoFromTheRight(Bytes16 v) {
+#if defined(__clang__)
+    return __builtin_shufflevector(v, Bytes16{}, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                   16);
+#else
+    return __builtin_shuffle(v, Bytes16{},
+                             Bytes16{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 16});
+#endif
+}
+
+inline Bytes16 TwoFromTheLeft(Bytes16 v) {
+#if defined(__clang__)
+    return __builtin_shufflevector(v, Bytes16{}, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                   13);
+#else
+    return __builtin_shuffle(v, Bytes16{},
+                             Bytes16{16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+#endif
+}
+
+inline Words8 Widened(const std::uint8_t* bytes) {
+    return __builtin_convertvector(Load<Bytes8>(bytes), Words8);
+}
+
+inline Words8 Magnitude(Words8 v) { return v < 0 ? -v : v; }
+
+// The predictors over the bytes from i on, as many whole vectors as fit
+// before `length`; each returns how far it got, and the scalar loop does the
+// rest. The left and upper-left bytes lie `distance` back, the unfiltered
+// rows never overlap `out`.
+struct SubVector {
+    static std::int32_t Run(const std::uint8_t*, const std::uint8_t* current, std::uint8_t* out,
+                            std::int32_t i, std::int32_t length, std::int32_t distance) {
+        for (; kVectorUnit && i + 16 <= length; i += 16)
+            Store(out + i, Load<Bytes16>(current + i) - Load<Bytes16>(current + i - distance));
+        return i;
+    }
+};
+
+struct UpVector {
+    static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
+                            std::uint8_t* out, std::int32_t i, std::int32_t length, std::int32_t) {
+        for (; kVectorUnit && i + 16 <= length; i += 16)
+            Store(out + i, Load<Bytes16>(current + i) - Load<Bytes16>(above + i));
+        return i;
+    }
+};
+
+struct AverageVector {
+    static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
+                            std::uint8_t* out, std::int32_t i, std::int32_t length,
+                            std::int32_t distance) {
+        for (; kVectorUnit && i + 16 <= length; i += 16) {
+            const Bytes16 a = Load<Bytes16>(current + i - distance);
+            const Bytes16 b = Load<Bytes16>(above + i);
+            // (a + b) / 2 without a ninth bit: the common bits and half the others.
+            const Bytes16 mean = (a & b) + ((a ^ b) >> 1);
+            Store(out + i, Load<Bytes16>(current + i) - mean);
+        }
+        return i;
+    }
+};
+
+struct PaethVector {
+    static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
+                            std::uint8_t* out, std::int32_t i, std::int32_t length,
+                            std::int32_t distance) {
+        for (; kVectorUnit && i + 8 <= length; i += 8) {
+            const Words8 a = Widened(current + i - distance);
+            const Words8 b = Widened(above + i);
+            const Words8 c = Widened(above + i - distance);
+            const Words8 pa = Magnitude(b - c);
+            const Words8 pb = Magnitude(a - c);
+            const Words8 pc = Magnitude(a + b - c - c);
+            const Words8 takeA = (pa <= pb) & (pa <= pc);
+            const Words8 takeB = pb <= pc;
+            const Words8 bOrC = (takeB & b) | (~takeB & c);
+            const Words8 predicted = (takeA & a) | (~takeA & bOrC);
+            const Words8 filtered = (Widened(current + i) - predicted) & 0xFF;
+            Store(out + i, __builtin_convertvector(filtered, Bytes8));
+        }
+        return i;
+    }
+};
+
 // The filtered row is the unfiltered one minus a predictor from unfiltered
 // neighbours. The bytes of the first pixel have no left neighbour (taken as
-// 0); each loop treats them apart, so the loop over the rest has no test for
-// it, and the filter type is chosen once per row, not once per byte.
-template <typename Predict>
-void Subtract(const std::uint8_t* prior, std::uint8_t* row, std::int32_t length,
-              std::int32_t distance, Predict predict) {
-    const std::uint8_t* current = prior + length + 1;  // this row, unfiltered
+// 0); they are done apart, so the loops over the rest have no test for it,
+// and the filter type is chosen once per row, not once per byte.
+template <int (*Predict)(int, int, int), typename Vector>
+void Subtract(const std::uint8_t* above, const std::uint8_t* current, std::uint8_t* out,
+              std::int32_t length, std::int32_t distance) {
     const std::int32_t first = distance < length ? distance : length;
     for (std::int32_t i = 0; i < first; ++i)
-        row[i] = static_cast<std::uint8_t>(current[i] - predict(0, prior[i], 0));
-    for (std::int32_t i = first; i < length; ++i) {
-        const int predicted = predict(current[i - distance], prior[i], prior[i - distance]);
-        row[i] = static_cast<std::uint8_t>(current[i] - predicted);
-    }
+        out[i] = static_cast<std::uint8_t>(current[i] - Predict(0, above[i], 0));
+    for (std::int32_t i = Vector::Run(above, current, out, first, length, distance); i < length;
+         ++i)
+        out[i] = static_cast<std::uint8_t>(
+            current[i] - Predict(current[i - distance], above[i], above[i - distance]));
 }
 
 }  // namespace
 
-void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
-               std::int32_t length, std::int32_t distance) {
+void FilterRowInto(std::int32_t filterType, const std::uint8_t* above, const std::uint8_t* current,
+                   std::uint8_t* out, std::int32_t length, std::int32_t distance) {
     if (length <= 0) return;
     if (distance < 1) distance = 1;
     switch (filterType) {
         case kSub:
-            Subtract(prior, row, length, distance,
-                     [](std::uint8_t left, std::uint8_t, std::uint8_t) { return left; });
+            Subtract<Sub, SubVector>(above, current, out, length, distance);
             break;
         case kUp:
-            Subtract(prior, row, length, distance,
-                     [](std::uint8_t, std::uint8_t above, std::uint8_t) { return above; });
+            Subtract<Up, UpVector>(above, current, out, length, distance);
             break;
         case kAverage:
-            Subtract(prior, row, length, distance,
-                     [](std::uint8_t left, std::uint8_t above, std::uint8_t) {
-                         return (left + above) / 2;
-                     });
+            Subtract<Average, AverageVector>(above, current, out, length, distance);
             break;
         case kPaeth:
-            // The decoder's own predictor, so that both break ties alike.
-            Subtract(prior, row, length, distance, PaethPredictor);
+            Subtract<Paeth, PaethVector>(above, current, out, length, distance);
             break;
-        default:  // None, and every type PNG does not define: the row stays
+        default:  // None, and every type PNG does not define: the row as it is
+            std::memcpy(out, current, static_cast<std::size_t>(length));
             break;
     }
+}
+
+void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
+               std::int32_t length, std::int32_t distance) {
+    if (filterType < kSub || filterType > kPaeth) return;
+    FilterRowInto(filterType, prior, prior + length + 1, row, length, distance);
+}
+
+void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t length) {
+    // Five pixels per 16 bytes: green stays, red comes from two bytes to the
+    // right, blue from two to the left (whole-vector byte shifts). The
+    // sixteenth byte is written as 0 and then again as the first byte of the
+    // next pixel, so a round runs only while that pixel lies whole in the row.
+    const Bytes16 green = {0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+    const Bytes16 red = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+    const Bytes16 blue = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
+    std::int32_t i = 0;
+    for (; kVectorUnit && i + 18 <= length; i += 15) {
+        const Bytes16 v = Load<Bytes16>(in + i);
+        Store(out + i, (v & green) | (TwoFromTheRight(v) & red) | (TwoFromTheLeft(v) & blue));
+    }
+    for (; i + 3 <= length; i += 3) {
+        const std::uint8_t first = in[i];
+        out[i] = in[i + 2];
+        out[i + 1] = in[i + 1];
+        out[i + 2] = first;
+    }
+}
+
+std::uint8_t EncoderPaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
+    return static_cast<std::uint8_t>(Paeth(left, above, upperLeft));
 }

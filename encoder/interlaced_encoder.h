@@ -20,7 +20,8 @@ ResultCode EncodeInterlaced(IdatChunk& chunk, const IhdrChunk& header,
 // back to back into `passes`, each row starting with `filterByte` (written by
 // the 8- and 24-bit variants; the 1- and 4-bit variants write 0). `passes`
 // holds the interlaced data size that InterlacedGeometry gives; the bits a
-// packed row leaves unused keep what `passes` held there. Returns 1,
+// packed row of passes 1 to 6 leaves unused are 0, those of pass 7 are the
+// DIB's. Returns 1,
 // or 0 with nothing written when pixelBits is not 1, 4, 8 or 24.
 int ExtractPasses(std::uint8_t* passes, const std::uint8_t* firstPixel, std::uint32_t width,
                   std::uint32_t height, std::uint8_t filterByte, std::uint32_t pixelBits);

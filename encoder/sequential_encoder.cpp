@@ -3,16 +3,21 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 
-#include "../decoder/row_conversions.h"
 #include "../platform/memory.h"
 #include "../plugin/dib_layout.h"
 #include "../plugin/module_state.h"
 #include "../plugin/progress.h"
 #include "encode_geometry.h"
 #include "filter_row.h"
+#include "row_source.h"
 
 namespace {
+
+// Large enough that deflate's per-call work does not show, small enough that
+// the strip is still in the cache when deflate copies it into its window.
+constexpr std::uint32_t kStripTarget = 128 * 1024;
 
 std::uint8_t* AllocateBytes(std::uint32_t bytes) {
     return static_cast<std::uint8_t*>(platform::HeapAllocate(bytes));
@@ -20,49 +25,104 @@ std::uint8_t* AllocateBytes(std::uint32_t bytes) {
 
 // PNG's rows run top to bottom and hold true colour as red, green, blue; the
 // DIB's run bottom to top and hold blue, green, red. The DIB's padding stays
-// behind.
-void LayOutRows(std::uint8_t* rows, const std::uint8_t* firstPixel, const EncodeGeometry& g) {
-    for (std::uint32_t r = 0; r < g.height; ++r) {
-        std::uint8_t* row = rows + static_cast<std::size_t>(r) * g.rowPitch;
-        const std::uint8_t* source = DibRow(firstPixel, g.height, g.dibStride, r);
-        row[0] = static_cast<std::uint8_t>(g.rowFilter);
-        if (g.pixelBits == 24)
-            CopyRgbAsBgr(row + 1, source, static_cast<std::int32_t>(g.rowBytes));
-        else
-            std::memcpy(row + 1, source, g.rowBytes);
+// behind. Each row is filtered against the unfiltered row above it, as PNG
+// defines the filters: for palette images that is the DIB row itself, for
+// true colour the reordered copy of it kept from the row before.
+class FilteredRows : public RowSource {
+public:
+    // `scratch` holds the strip of `stripBytes`, then ScratchRows(g) rows of
+    // g.rowBytes: zeros (the row above the image) and two for reordered
+    // true-colour rows.
+    FilteredRows(const std::uint8_t* firstPixel, const EncodeGeometry& g, std::uint8_t* scratch,
+                 std::uint32_t stripBytes)
+        : firstPixel_(firstPixel), g_(g), strip_(scratch), stripBytes_(stripBytes) {
+        if (g.rowFilter == 0) return;
+        std::uint8_t* rows = scratch + stripBytes;
+        std::memset(rows, 0, g.rowBytes);
+        above_ = rows;
+        if (g.pixelBits != 24) return;
+        reordered_[0] = rows + g.rowBytes;
+        reordered_[1] = rows + 2 * std::size_t{g.rowBytes};
     }
-}
 
-// Filters every row against an unfiltered copy of the image taken before the
-// first row changes, so that each filtered byte depends on unfiltered
-// neighbours only, as PNG defines the filters.
-ResultCode FilterRows(std::uint8_t* rows, const EncodeGeometry& g) {
-    std::uint8_t* reference = AllocateBytes(g.referenceSize);
-    if (reference == nullptr) return ResultCode::OutOfMemory;
-    // Copy row 0 is the row of zeros above the image; copy row r + 1 holds
-    // image row r. The copy's rows share the row buffer's pitch, so one copy
-    // from the first image row's first pixel on fills them all; what lands in
-    // the byte between two copy rows (the next row's filter byte) is never read.
-    std::memset(reference, 0, g.rowPitch);
-    std::memcpy(reference + g.rowPitch, rows + 1, g.dataSize - 1);
-    for (std::uint32_t r = 0; r < g.height; ++r)
-        FilterRow(g.rowFilter, reference + static_cast<std::size_t>(r) * g.rowPitch,
-                  rows + static_cast<std::size_t>(r) * g.rowPitch + 1,
-                  static_cast<std::int32_t>(g.rowBytes), g.filterDistance);
-    platform::HeapRelease(reference);
-    return ResultCode::Ok;
-}
+    // Rows of scratch the filtering needs besides the strip: none unfiltered,
+    // the row of zeros, and for true colour two reordered rows.
+    static std::uint32_t ScratchRows(const EncodeGeometry& g) {
+        if (g.rowFilter == 0) return 0;
+        return g.pixelBits == 24 ? 3 : 1;
+    }
+
+    const std::uint8_t* Next(std::uint32_t* bytes) override {
+        std::uint32_t used = 0;
+        for (; next_ < g_.height && stripBytes_ - used >= g_.rowPitch; ++next_) {
+            WriteRow(next_, strip_ + used);
+            used += g_.rowPitch;
+        }
+        *bytes = used;
+        return strip_;
+    }
+
+private:
+    void WriteRow(std::uint32_t r, std::uint8_t* out) {
+        const std::uint8_t* source = DibRow(firstPixel_, g_.height, g_.dibStride, r);
+        const auto length = static_cast<std::int32_t>(g_.rowBytes);
+        out[0] = static_cast<std::uint8_t>(g_.rowFilter);
+        if (g_.rowFilter == 0) {
+            if (g_.pixelBits == 24)
+                ReorderTrueColour(out + 1, source, length);
+            else
+                std::memcpy(out + 1, source, g_.rowBytes);
+            return;
+        }
+        const std::uint8_t* current = source;
+        if (g_.pixelBits == 24) {
+            std::uint8_t* reordered = reordered_[r % 2];
+            ReorderTrueColour(reordered, source, length);
+            current = reordered;
+        }
+        FilterRowInto(g_.rowFilter, above_, current, out + 1, length, g_.filterDistance);
+        above_ = current;
+    }
+
+    const std::uint8_t* firstPixel_;
+    const EncodeGeometry& g_;
+    std::uint8_t* strip_;
+    std::uint32_t stripBytes_;
+    std::uint32_t next_ = 0;
+    const std::uint8_t* above_ = nullptr;
+    std::uint8_t* reordered_[2] = {nullptr, nullptr};
+};
+
+// Data that is laid out already: one piece.
+class WholeBuffer : public RowSource {
+public:
+    WholeBuffer(const std::uint8_t* input, std::uint32_t size) : input_(input), size_(size) {}
+    const std::uint8_t* Next(std::uint32_t* bytes) override {
+        *bytes = size_;
+        size_ = 0;
+        return input_;
+    }
+
+private:
+    const std::uint8_t* input_;
+    std::uint32_t size_;
+};
 
 }  // namespace
 
-ResultCode CompressIntoChunk(IdatChunk& chunk, std::uint8_t* imageData, const EncodeGeometry& g) {
+std::uint32_t StripBytes(const EncodeGeometry& g, std::uint32_t longestRow) {
+    std::uint32_t bytes = kStripTarget / longestRow * longestRow;
+    if (bytes < longestRow) bytes = longestRow;
+    return bytes < g.dataSize ? bytes : g.dataSize;
+}
+
+ResultCode CompressIntoChunk(IdatChunk& chunk, RowSource& rows, const EncodeGeometry& g) {
     ResultCode result = ResultCode::CompressError;
     platform::HeapRelease(chunk.data);
     chunk.data = AllocateBytes(g.outputSize);
     if (chunk.data != nullptr)
-        result = CompressImageData(chunk, chunk.data, imageData, g.outputSize, g.dataSize);
+        result = CompressRows(chunk, chunk.data, rows, g.outputSize, g.dataSize);
     stepProgress(96);
-    platform::HeapRelease(imageData);
     return result == ResultCode::Ok ? ResultCode::Ok : ResultCode::CompressError;
 }
 
@@ -72,20 +132,30 @@ ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
     const ResultCode geometry = SequentialGeometry(header, &g);
     if (geometry != ResultCode::Ok) return geometry;
 
-    std::uint8_t* rows = AllocateBytes(g.dataSize);
-    if (rows == nullptr) return ResultCode::OutOfMemory;
+    const std::uint32_t stripBytes = StripBytes(g, g.rowPitch);
+    const std::uint64_t scratchBytes =
+        stripBytes + std::uint64_t{FilteredRows::ScratchRows(g)} * g.rowBytes;
+    if (scratchBytes > std::numeric_limits<std::int32_t>::max()) return ResultCode::OutOfMemory;
+    std::uint8_t* scratch = AllocateBytes(static_cast<std::uint32_t>(scratchBytes));
+    if (scratch == nullptr) return ResultCode::OutOfMemory;
+    // The rows are laid out and filtered as deflate takes them in; the two
+    // steps keep the progress a host has always seen.
     stepProgress(16);
-    LayOutRows(rows, firstPixel, g);
     stepProgress(48);
-    if (g.rowFilter != 0 && FilterRows(rows, g) != ResultCode::Ok) {
-        platform::HeapRelease(rows);
-        return ResultCode::OutOfMemory;
-    }
-    return CompressIntoChunk(chunk, rows, g);
+    FilteredRows rows(firstPixel, g, scratch, stripBytes);
+    const ResultCode result = CompressIntoChunk(chunk, rows, g);
+    platform::HeapRelease(scratch);
+    return result;
 }
 
 ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::uint8_t* input,
                              std::uint32_t outputSize, std::uint32_t inputSize) {
+    WholeBuffer whole(input, inputSize);
+    return CompressRows(chunk, output, whole, outputSize, inputSize);
+}
+
+ResultCode CompressRows(IdatChunk& chunk, std::uint8_t* output, RowSource& rows,
+                        std::uint32_t outputSize, std::uint32_t inputSize) {
     zStream.zalloc = Z_NULL;
     zStream.zfree = Z_NULL;
     zStream.opaque = Z_NULL;
@@ -94,13 +164,31 @@ ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::
     // zlib header and Adler-32 trailer PNG requires.
     if (deflateInit(&zStream, chunk.compressionLevel) != Z_OK) return ResultCode::CompressError;
 
-    zStream.next_in = const_cast<Bytef*>(input);  // zlib's interface predates const
-    zStream.avail_in = inputSize;
     zStream.next_out = output;
     zStream.avail_out = outputSize;
+    std::uint32_t handed = 0;
+    int status = Z_OK;
+    for (;;) {
+        std::uint32_t bytes = 0;
+        zStream.next_in = const_cast<Bytef*>(rows.Next(&bytes));  // zlib's interface predates const
+        if (bytes > inputSize - handed) bytes = inputSize - handed;
+        zStream.avail_in = bytes;
+        handed += bytes;
+        if (handed == inputSize) break;  // the last piece finishes the stream
+        if (bytes == 0) {                // the rows ended before the data did
+            status = Z_BUF_ERROR;
+            break;
+        }
+        // Without a flush deflate takes in the whole piece while it has room;
+        // input left over means the room is used up, which the whole stream
+        // would overrun as well.
+        status = deflate(&zStream, Z_NO_FLUSH);
+        if (status == Z_OK && zStream.avail_in != 0) status = Z_BUF_ERROR;
+        if (status != Z_OK) break;
+    }
     // The output room always exceeds what deflate needs for the whole input,
     // so one call finishes; a second with nothing changed lets it drain.
-    int status = deflate(&zStream, Z_FINISH);
+    if (status == Z_OK) status = deflate(&zStream, Z_FINISH);
     if (status == Z_OK) status = deflate(&zStream, Z_FINISH);
     if (status != Z_STREAM_END) {
         deflateEnd(&zStream);

@@ -50,6 +50,29 @@ TEST(Crc32, SplitUpdatesEqualOneUpdate) {
     }
 }
 
+// The register a byte at a time through the module's table, as the CRC is
+// defined: UpdateCrc takes and gives the register uncomplemented, from any
+// value (not only the start value), over any length and alignment.
+TEST(Crc32, UpdateMatchesTheTableAByteAtATime) {
+    BuildCrcTable();
+    Bytes bytes(300);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& byte : bytes)
+        byte = static_cast<std::uint8_t>((seed = seed * 69069 + 1) >> 24);
+    for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u, 0x80000001u}) {
+        for (std::size_t offset : {0u, 1u, 3u, 7u}) {
+            for (std::size_t count = 0; count + offset <= bytes.size(); count += 13) {
+                std::uint32_t expected = start;
+                for (std::size_t i = 0; i < count; ++i)
+                    expected = crcTable[(expected ^ bytes[offset + i]) & 0xFFu] ^ (expected >> 8);
+                EXPECT_EQ(UpdateCrc(start, bytes.data() + offset, static_cast<std::int32_t>(count)),
+                          expected)
+                    << std::hex << start << std::dec << ", " << count << " bytes at " << offset;
+            }
+        }
+    }
+}
+
 TEST(Crc32, ChunkCrcOfNoDataCoversTheTypeOnly) {
     const Bytes type = recipe::Text("IEND");
     EXPECT_EQ(ChunkCrc(type.data(), nullptr, 0), 0xAE426082u);

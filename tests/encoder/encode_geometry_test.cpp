@@ -66,7 +66,6 @@ TEST(SequentialGeometry, WorkedSizes) {
         EXPECT_EQ(g.rowPitch, c.rowBytes + 1);
         EXPECT_EQ(g.dataSize, c.dataSize) << c.width << "x" << c.height;
         EXPECT_EQ(g.outputSize, c.outputSize) << c.width << "x" << c.height;
-        EXPECT_EQ(g.referenceSize, c.dataSize + c.rowBytes + 1);
         EXPECT_EQ(g.filterDistance, c.filterDistance);
         EXPECT_EQ(g.rowFilter, c.rowFilter);
     }

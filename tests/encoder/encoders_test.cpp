@@ -234,7 +234,7 @@ struct AllocationCase {
     const char* name;
     bool interlaced;
     std::uint32_t bitsPerPixel;
-    int failingAllocation;  // 0: the row or pass buffer; 1: the copy or the output
+    int failingAllocation;  // 0: the strip buffer; 1: the output
     ResultCode result;
     std::vector<int> progress;
 };
@@ -271,12 +271,18 @@ TEST_P(EncoderAllocation, FailsCleanlyWithTheRightProgress) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EncoderAllocation,
     ::testing::Values(
-        AllocationCase{"SequentialRowBuffer", false, 24, 0, ResultCode::OutOfMemory, {}},
-        AllocationCase{"SequentialReferenceCopy", false, 24, 1, ResultCode::OutOfMemory, {16, 48}},
-        // Unfiltered rows need no copy: the second allocation is the output.
+        AllocationCase{"SequentialStripBuffer", false, 24, 0, ResultCode::OutOfMemory, {}},
+        // Rows are filtered straight from the DIB, with no copy of the image:
+        // the second allocation is the output, filtered rows or not.
         AllocationCase{
             "SequentialOutputBuffer", false, 4, 1, ResultCode::CompressError, {16, 48, 96}},
-        AllocationCase{"InterlacedPassBuffer", true, 8, 0, ResultCode::OutOfMemory, {}},
+        AllocationCase{"SequentialFilteredOutputBuffer",
+                       false,
+                       24,
+                       1,
+                       ResultCode::CompressError,
+                       {16, 48, 96}},
+        AllocationCase{"InterlacedStripBuffer", true, 8, 0, ResultCode::OutOfMemory, {}},
         AllocationCase{
             "InterlacedOutputBuffer", true, 8, 1, ResultCode::CompressError, {16, 48, 96}}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "decoder/row_conversions.h"
 #include "decoder/unfilter.h"
 #include "encoder/filter_row.h"
 
@@ -97,6 +98,81 @@ TEST(FilterRow, UnfilterRowInvertsEveryType) {
                 ASSERT_EQ(row, current) << "type " << type << " distance " << distance;
             }
         }
+    }
+}
+
+// The filters' vector code against PNG's definition a byte at a time, on
+// random rows of every type, at the pixel distances the module uses and
+// others, over every length from 1 to 70 (whole vectors, tails, and rows
+// shorter than one vector), with bytes near 0 and 255 where the 16-bit
+// arithmetic of Paeth and the halving of Average could go wrong.
+TEST(FilterRowInto, VectorsMatchTheDefinitionByteForByte) {
+    std::mt19937 random(11);
+    auto pick = [&] {
+        const std::uint32_t kind = random() % 4;
+        return static_cast<std::uint8_t>(kind == 0   ? random() % 3
+                                         : kind == 1 ? 253 + random() % 3
+                                                     : random());
+    };
+    for (int distance : {1, 2, 3, 4}) {
+        for (std::int32_t type = 0; type <= 5; ++type) {
+            for (std::int32_t length = 1; length <= 70; ++length) {
+                Bytes above(static_cast<std::size_t>(length)), current(above.size());
+                for (auto& b : above) b = pick();
+                for (auto& b : current) b = pick();
+                Bytes expected(current);
+                for (std::int32_t i = 0; i < length; ++i) {
+                    const int a = i >= distance ? current[i - distance] : 0;
+                    const int b = above[i];
+                    const int c = i >= distance ? above[i - distance] : 0;
+                    int predicted = 0;
+                    if (type == 1) predicted = a;
+                    if (type == 2) predicted = b;
+                    if (type == 3) predicted = (a + b) / 2;
+                    if (type == 4)
+                        predicted = PaethPredictor(static_cast<std::uint8_t>(a),
+                                                   static_cast<std::uint8_t>(b),
+                                                   static_cast<std::uint8_t>(c));
+                    expected[i] = static_cast<std::uint8_t>(current[i] - predicted);
+                }
+                Bytes out(above.size() + 16, 0xCD);  // bytes past the row stay as they were
+                FilterRowInto(type, above.data(), current.data(), out.data(), length, distance);
+                ASSERT_EQ(Bytes(out.begin(), out.begin() + length), expected)
+                    << "type " << type << ", distance " << distance << ", length " << length;
+                ASSERT_EQ(Bytes(out.begin() + length, out.end()), Bytes(16, 0xCD));
+            }
+        }
+    }
+}
+
+// The encoder's Paeth and the decoder's break every tie alike: all 2^24
+// triples of left, above and upper-left.
+TEST(FilterRowInto, PaethPredictsAsTheDecoderOnEveryInput) {
+    int differences = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b)
+            for (int c = 0; c < 256; ++c) {
+                const auto left = static_cast<std::uint8_t>(a), up = static_cast<std::uint8_t>(b),
+                           upperLeft = static_cast<std::uint8_t>(c);
+                if (EncoderPaethPredictor(left, up, upperLeft) !=
+                    PaethPredictor(left, up, upperLeft))
+                    ++differences;
+            }
+    EXPECT_EQ(differences, 0);
+}
+
+// True colour in PNG's order, against the decoder's plain conversion: every
+// length from 0 to 100 (whole vector rounds, tails, lengths that end inside
+// a pixel), nothing written past the length.
+TEST(ReorderTrueColour, MatchesThePlainCopyAtEveryLength) {
+    std::mt19937 random(5);
+    Bytes in(100);
+    for (auto& b : in) b = static_cast<std::uint8_t>(random());
+    for (std::int32_t length = 0; length <= 100; ++length) {
+        Bytes expected(120, 0xCD), out(120, 0xCD);
+        CopyRgbAsBgr(expected.data(), in.data(), length);
+        ReorderTrueColour(out.data(), in.data(), length);
+        ASSERT_EQ(out, expected) << "length " << length;
     }
 }
 

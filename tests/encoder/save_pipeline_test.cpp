@@ -301,9 +301,10 @@ TEST_F(SavePipeline, FailedSignatureWriteEndsTheSave) {
     EXPECT_TRUE(file.Contents().empty());
 }
 
-// Allocation failures at each step of a filtered true-colour save: the row
-// buffer (0), the reference copy (1), the output (2), the IHDR data (3), the
-// pHYs data (4), whose failure does not count.
+// Allocation failures at each step of a filtered true-colour save: the strip
+// buffer (0), the output (1), the IHDR data (2), the pHYs data (3), whose
+// failure does not count. The rows are filtered straight from the DIB, so no
+// copy of the image is made and none can fail.
 TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
     const struct {
         const char* name;
@@ -313,11 +314,10 @@ TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
         std::vector<std::string> chunks;
         bool signatureOnly;
     } cases[] = {
-        {"RowBuffer", 0, 0, {0, 160}, {}, false},
-        {"ReferenceCopy", 1, 0, {0, 16, 48, 160}, {}, false},
-        {"OutputBuffer", 2, 0, {0, 16, 48, 96, 160}, {}, false},
-        {"IhdrData", 3, 0, {0, 16, 48, 96, 112, 160}, {}, true},
-        {"PhysData", 4, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
+        {"StripBuffer", 0, 0, {0, 160}, {}, false},
+        {"OutputBuffer", 1, 0, {0, 16, 48, 96, 160}, {}, false},
+        {"IhdrData", 2, 0, {0, 16, 48, 96, 112, 160}, {}, true},
+        {"PhysData", 3, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
     };
     const HostImage image = MakeImage(6, 6, 24, 14);
     for (const auto& c : cases) {
@@ -345,8 +345,8 @@ TEST_F(SavePipeline, UnreadablePaletteStopsAfterThePhysChunk) {
     const HostImage image = MakeImage(4, 4, 8, 15);
     Saved saved;
     {
-        // Row buffer, reference copy, output, IHDR, pHYs, then the PLTE data.
-        test_heap::FailingScope failing(5);
+        // Strip buffer, output, IHDR, pHYs, then the PLTE data.
+        test_heap::FailingScope failing(4);
         saved = Save(image);
     }
     EXPECT_EQ(saved.result, 0);

@@ -1,0 +1,423 @@
+// Encoding, side by side with its floor, in one run: every corpus image (as
+// the module decodes it for a host) and a set of synthetic ones, saved through
+// fioSaveHeader and fioSaveDIBImg at each quality, interlaced and not, and
+// beside each save the floor of any encoder built on zlib: one deflate of the
+// same uncompressed image data (the rows as the save filtered them, taken from
+// its own file) at the same level, with the output buffer already at hand.
+// Runs alternate between the two and the fastest of each counts, so that the
+// load of a shared machine weighs on both alike. Also: CRC-32 throughput, and
+// the peak of the module's heap during a save against the size of the image
+// data (the output buffer alone is 1.001 of it).
+//
+//   reviru_encode_bench [--corpus=DIR] [--reps=N] [--filter=TEXT]
+//                       [--quality=0|1|2] [--interlace=0|1] [--no-corpus] [--no-synthetic]
+//                       [--no-crc]
+//
+// Nothing here is a test: it prints figures and asserts none.
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "container/crc32.h"
+#include "encode_bench_heap.h"
+#include "encode_bench_host.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "plugin/save_settings.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+using encode_bench::Bytes;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string corpus = REVIRU_BENCH_CORPUS;
+    int reps = 3;
+    std::string filter;
+    int quality = -1, interlace = -1;
+    bool corpusImages = true, syntheticImages = true, crc = true;
+};
+
+struct HostImage {
+    std::string name, group;
+    ImageHeader header{};
+    Bytes rows;
+};
+
+double Seconds(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --- The images ---
+
+bool DecodeWithModule(const std::string& path, HostImage* image) {
+    const RvFile file = encode_bench::OpenForReading(path);
+    if (!encode_bench::IsValid(file)) return false;
+    bool decoded = fioReadHeader(file, &image->header, 1) == 1;
+    if (decoded) {
+        image->rows.assign(
+            std::size_t{image->header.bytesPerLine} * std::size_t(image->header.height), 0);
+        ImageBuffer buffer{};
+        buffer.storage = storagePointer;
+        buffer.bits = image->rows.data();
+        decoded = fioReadDIBImg(file, &buffer, 0) == 1;
+    }
+    encode_bench::CloseFile(file);
+    return decoded;
+}
+
+std::string KindName(int bitsPerPixel) { return std::to_string(bitsPerPixel) + "-bit"; }
+
+// Pixels of a synthetic image, from its column, row and a noise source.
+using PixelRule = std::uint32_t (*)(std::uint32_t x, std::uint32_t y, std::uint32_t noise);
+
+std::uint32_t Noise(std::uint32_t, std::uint32_t, std::uint32_t noise) { return noise; }
+std::uint32_t Gradient(std::uint32_t x, std::uint32_t y, std::uint32_t noise) {
+    return ((x / 3 + y / 2) & 0xFF) * 0x010101u + (noise & 0x030303u);
+}
+std::uint32_t Flat(std::uint32_t, std::uint32_t, std::uint32_t) { return 0x336699u; }
+// Dark text on light ground with coloured bars: a screenshot.
+std::uint32_t Screen(std::uint32_t x, std::uint32_t y, std::uint32_t noise) {
+    if (y % 200 < 24) return 0x2050A0u;
+    const bool glyph = (y % 18) < 12 && (x % 9) < 6 && (noise & 7) < 3;
+    return glyph ? 0x101010u : 0xF4F4F4u;
+}
+std::uint32_t Stripes(std::uint32_t x, std::uint32_t y, std::uint32_t) {
+    return ((x / 40) + (y / 30)) % 16 * 0x111111u;
+}
+std::uint32_t Checker(std::uint32_t x, std::uint32_t y, std::uint32_t) {
+    return ((x / 8) ^ (y / 8)) & 1 ? 0xFFFFFFu : 0;
+}
+
+HostImage Synthetic(const std::string& name, int bitsPerPixel, std::uint32_t width,
+                    std::uint32_t height, PixelRule rule) {
+    HostImage image;
+    image.name = name;
+    image.group = "synthetic " + KindName(bitsPerPixel);
+    ImageHeader& h = image.header;
+    h.width = static_cast<std::int16_t>(width);
+    h.height = static_cast<std::int16_t>(height);
+    h.bitsPerPixel = static_cast<std::int16_t>(bitsPerPixel);
+    const std::uint32_t stride = (width * std::uint32_t(bitsPerPixel) + 31) / 32 * 4;
+    h.bytesPerLine = static_cast<std::uint16_t>(stride);
+    h.xResolution = h.yResolution = 96;
+    image.rows.assign(std::size_t{stride} * height, 0);
+    std::uint32_t seed = 0x9E3779B9u;
+    const std::uint32_t levels = bitsPerPixel == 24 ? 0 : 1u << bitsPerPixel;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = image.rows.data() + std::size_t{stride} * (height - 1 - y);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const std::uint32_t colour = rule(x, y, seed >> 8);
+            if (bitsPerPixel == 24) {
+                row[3 * x] = std::uint8_t(colour);
+                row[3 * x + 1] = std::uint8_t(colour >> 8);
+                row[3 * x + 2] = std::uint8_t(colour >> 16);
+                continue;
+            }
+            // Palette images index a grey ramp by the colour's brightness.
+            const std::uint32_t index = (colour >> 8 & 0xFF) * levels / 256;
+            const std::uint32_t bit = x * std::uint32_t(bitsPerPixel);
+            const unsigned shift = 8 - bitsPerPixel - bit % 8;
+            row[bit / 8] = std::uint8_t(row[bit / 8] | index << shift);
+        }
+    }
+    if (bitsPerPixel < 24) {
+        Bytes rgb;
+        for (std::uint32_t i = 0; i < levels; ++i)
+            rgb.insert(rgb.end(), 3, std::uint8_t(i * 255 / (levels - 1)));
+        h.palette = encode_bench::MakePalette(rgb);
+    }
+    return image;
+}
+
+std::vector<HostImage> SyntheticImages() {
+    return {Synthetic("noise-1600x1200", 24, 1600, 1200, Noise),
+            Synthetic("gradient-1600x1200", 24, 1600, 1200, Gradient),
+            Synthetic("flat-1600x1200", 24, 1600, 1200, Flat),
+            Synthetic("screen-1600x1200", 24, 1600, 1200, Screen),
+            Synthetic("noise-1600x1200", 8, 1600, 1200, Noise),
+            Synthetic("gradient-1600x1200", 8, 1600, 1200, Gradient),
+            Synthetic("screen-1600x1200", 8, 1600, 1200, Screen),
+            Synthetic("stripes-1600x1200", 4, 1600, 1200, Stripes),
+            Synthetic("noise-1600x1200", 4, 1600, 1200, Noise),
+            Synthetic("checker-2400x1600", 1, 2400, 1600, Checker),
+            Synthetic("screen-2400x1600", 1, 2400, 1600, Screen),
+            Synthetic("noise-2400x1600", 1, 2400, 1600, Noise)};
+}
+
+// --- The save and its floor ---
+
+bool UseSaveOptions(int quality, int interlace) {
+    locateProfile();
+    char section[kProfileTextSize], qualityKey[kProfileTextSize], interlaceKey[kProfileTextSize];
+    platform::LoadModuleString(IDS_SECTION_PNG, section, sizeof section);
+    platform::LoadModuleString(IDS_KEY_QUALITY, qualityKey, sizeof qualityKey);
+    platform::LoadModuleString(IDS_KEY_INTERLACE, interlaceKey, sizeof interlaceKey);
+    const bool written = platform::WriteProfileValue(section, qualityKey,
+                                                     std::to_string(quality).c_str(), profilePath);
+    return platform::WriteProfileValue(section, interlaceKey, std::to_string(interlace).c_str(),
+                                       profilePath) &&
+           written;
+}
+
+std::uint32_t BigEndian(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The zlib stream of a PNG file: its IDAT chunks' data, in order.
+Bytes IdatStream(const Bytes& file) {
+    Bytes stream;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint32_t length = BigEndian(&file[at]);
+        if (at + 12 + length > file.size()) break;
+        if (std::memcmp(&file[at + 4], "IDAT", 4) == 0)
+            stream.insert(stream.end(), file.begin() + long(at) + 8,
+                          file.begin() + long(at) + 8 + long(length));
+        at += 12 + length;
+    }
+    return stream;
+}
+
+Bytes Inflated(const Bytes& stream) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    Bytes out;
+    std::uint8_t piece[1 << 16];
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = piece;
+        z.avail_out = sizeof piece;
+        status = inflate(&z, Z_NO_FLUSH);
+        out.insert(out.end(), piece, piece + (sizeof piece - z.avail_out));
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? out : Bytes();
+}
+
+int LevelOf(int quality) { return quality == 1 ? 9 : quality == 2 ? 1 : 6; }
+
+// One deflate of the whole data at the level, into room that is already there.
+std::size_t Floor(const Bytes& data, int level, Bytes* output) {
+    z_stream z{};
+    if (deflateInit(&z, level) != Z_OK) return 0;
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = output->data();
+    z.avail_out = static_cast<uInt>(output->size());
+    const int status = deflate(&z, Z_FINISH);
+    const std::size_t produced = z.total_out;
+    deflateEnd(&z);
+    return status == Z_STREAM_END ? produced : 0;
+}
+
+struct Measured {
+    double module = 1e30, floor = 1e30;
+    std::size_t fileBytes = 0, dataBytes = 0, heapPeak = 0;
+    bool sameStream = false;
+};
+
+bool Save(const HostImage& image, RvFile file) {
+    ImageHeader header = image.header;
+    ImageBuffer buffer{};
+    buffer.storage = storagePointer;
+    buffer.bits = const_cast<std::uint8_t*>(image.rows.data());  // the save only reads it
+    encode_bench::Rewind(file);
+    fioSaveHeader(0, &header, 1, 0);
+    return fioSaveDIBImg(file, &buffer, 0) == 1;
+}
+
+bool Measure(const HostImage& image, int quality, int reps, RvFile file, Measured* m) {
+    encode_bench::ForgetHeapPeak();
+    const std::size_t before = encode_bench::HeapInUse();
+    if (!Save(image, file)) return false;
+    m->heapPeak = encode_bench::HeapPeak() - before;
+    const Bytes written = encode_bench::Contents(file);
+    const Bytes stream = IdatStream(written);
+    const Bytes data = Inflated(stream);
+    if (data.empty()) return false;
+    m->fileBytes = written.size();
+    m->dataBytes = data.size();
+    Bytes output(static_cast<std::size_t>(double(data.size()) * 1.001) + 12);
+    const std::size_t produced = Floor(data, LevelOf(quality), &output);
+    m->sameStream =
+        produced == stream.size() && std::equal(stream.begin(), stream.end(), output.begin());
+    for (int rep = 0; rep < reps; ++rep) {
+        Clock::time_point start = Clock::now();
+        if (!Save(image, file)) return false;
+        m->module = std::min(m->module, Seconds(start));
+        start = Clock::now();
+        if (Floor(data, LevelOf(quality), &output) == 0) return false;
+        m->floor = std::min(m->floor, Seconds(start));
+    }
+    return true;
+}
+
+// --- CRC-32 ---
+
+void ReportCrc() {
+    constexpr std::int32_t kBytes = 1 << 20;
+    Bytes bytes(kBytes);
+    std::uint32_t seed = 0x12345678u;
+    for (std::uint8_t& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    auto rate = [&](auto&& step) {
+        double best = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            const Clock::time_point start = Clock::now();
+            for (int i = 0; i < 64; ++i) step();
+            best = std::min(best, Seconds(start) / 64);
+        }
+        return kBytes / best / 1e9;
+    };
+    std::uint32_t module = 0xFFFFFFFFu;
+    uLong zlib = 0;
+    const double moduleRate = rate([&] { module = UpdateCrc(module, bytes.data(), kBytes); });
+    const double zlibRate = rate([&] { zlib = crc32(zlib, bytes.data(), kBytes); });
+    const bool same = ~UpdateCrc(0xFFFFFFFFu, bytes.data(), kBytes) ==
+                      static_cast<std::uint32_t>(crc32(0, bytes.data(), kBytes));
+    std::printf("CRC-32 over 1 MiB: UpdateCrc %.2f GB/s, zlib crc32() %.2f GB/s, %s\n\n",
+                moduleRate, zlibRate, same ? "same value" : "VALUES DIFFER");
+}
+
+// What every save costs whatever the image: reading the options from the
+// profile, the allocations, zlib's set-up, the six chunk writes. A 1 x 1
+// true-colour image, the fastest of many saves.
+void ReportFixedCost(RvFile file) {
+    HostImage pixel;
+    pixel.header.width = pixel.header.height = 1;
+    pixel.header.bitsPerPixel = 24;
+    pixel.header.bytesPerLine = 4;
+    pixel.rows = {10, 20, 30, 0};
+    if (!UseSaveOptions(0, 0)) return;
+    double best = 1e30;
+    for (int i = 0; i < 200; ++i) {
+        const Clock::time_point start = Clock::now();
+        if (!Save(pixel, file)) return;
+        best = std::min(best, Seconds(start));
+    }
+    std::printf("A 1 x 1 save (profile, allocations, zlib set-up, chunk writes): %.1f us\n\n",
+                best * 1e6);
+}
+
+// --- The run ---
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* flag) {
+            return a.rfind(flag, 0) == 0 ? a.substr(std::strlen(flag)) : std::string();
+        };
+        if (!value("--corpus=").empty()) o.corpus = value("--corpus=");
+        if (!value("--reps=").empty()) o.reps = std::max(1, std::atoi(value("--reps=").c_str()));
+        if (!value("--filter=").empty()) o.filter = value("--filter=");
+        if (!value("--quality=").empty()) o.quality = std::atoi(value("--quality=").c_str());
+        if (!value("--interlace=").empty()) o.interlace = std::atoi(value("--interlace=").c_str());
+        if (a == "--no-corpus") o.corpusImages = false;
+        if (a == "--no-synthetic") o.syntheticImages = false;
+        if (a == "--no-crc") o.crc = false;
+    }
+    return o;
+}
+
+const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = ParseOptions(argc, argv);
+    if (options.crc) ReportCrc();
+
+    std::vector<HostImage> images;
+    if (options.corpusImages) {
+        for (const std::string& name : encode_bench::PngFilesIn(options.corpus)) {
+            if (!options.filter.empty() && name.find(options.filter) == std::string::npos) continue;
+            HostImage image;
+            image.name = name.substr(0, name.size() - 4);
+            if (!DecodeWithModule(options.corpus + "/" + name, &image)) {
+                std::printf("skipped: the module cannot read %s\n", name.c_str());
+                continue;
+            }
+            image.group = "corpus " + KindName(image.header.bitsPerPixel);
+            images.push_back(std::move(image));
+        }
+    }
+    if (options.syntheticImages)
+        for (HostImage& image : SyntheticImages())
+            if (options.filter.empty() || image.name.find(options.filter) != std::string::npos)
+                images.push_back(std::move(image));
+
+    const RvFile file = encode_bench::CreateScratchFile();
+    if (!encode_bench::IsValid(file)) {
+        std::printf("no scratch file\n");
+        return 1;
+    }
+    ReportFixedCost(file);
+    // Log ratios by group, quality and interlacing, for the geometric means.
+    std::map<std::string, std::vector<double>> logRatios;
+    std::printf("%-18s %-44s %-9s %-5s %9s %9s %6s %7s %s\n", "group", "image", "quality", "adam7",
+                "save ms", "floor ms", "ratio", "peak/im", "note");
+    for (int quality = 0; quality < 3; ++quality) {
+        if (options.quality >= 0 && quality != options.quality) continue;
+        for (int interlace = 0; interlace < 2; ++interlace) {
+            if (options.interlace >= 0 && interlace != options.interlace) continue;
+            if (!UseSaveOptions(quality, interlace)) {
+                std::printf("the profile cannot be written\n");
+                return 1;
+            }
+            for (const HostImage& image : images) {
+                Measured m;
+                if (!Measure(image, quality, options.reps, file, &m)) {
+                    std::printf("%-18s %-44s the save failed\n", image.group.c_str(),
+                                image.name.c_str());
+                    continue;
+                }
+                const double ratio = m.module / m.floor;
+                // The heap's peak against the image data alone: the output
+                // buffer is that size again (and a thousandth), so 2 is the
+                // image plus the output.
+                const double peakShare = double(m.heapPeak) / double(m.dataBytes);
+                std::printf("%-18s %-44s %-9s %-5s %9.2f %9.2f %6.3f %7.3f %s\n",
+                            image.group.c_str(), image.name.c_str(), kQualityNames[quality],
+                            interlace != 0 ? "yes" : "no", m.module * 1e3, m.floor * 1e3, ratio,
+                            peakShare, m.sameStream ? "" : "(floor stream differs)");
+                std::fflush(stdout);
+                const std::string key = std::string(kQualityNames[quality]) +
+                                        (interlace != 0 ? " adam7" : " sequential");
+                logRatios[key + "\t" + image.group].push_back(std::log(ratio));
+                logRatios[key + "\tall"].push_back(std::log(ratio));
+            }
+        }
+    }
+    encode_bench::CloseFile(file);
+
+    std::printf("\nGeometric means of save / floor:\n");
+    for (const auto& entry : logRatios) {
+        double sum = 0;
+        double worst = -1e30;
+        for (double value : entry.second) {
+            sum += value;
+            worst = std::max(worst, value);
+        }
+        const std::string key = entry.first;
+        const std::size_t tab = key.find('\t');
+        std::printf("  %-20s %-18s %6.3f  (worst %6.3f, %zu images)\n", key.substr(0, tab).c_str(),
+                    key.substr(tab + 1).c_str(), std::exp(sum / double(entry.second.size())),
+                    std::exp(worst), entry.second.size());
+    }
+    return 0;
+}
