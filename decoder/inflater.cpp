@@ -7,9 +7,7 @@
 #include "plugin/module_state.h"
 
 ResultCode StartInflater(const IdatChunk& idat) {
-    zStream.zalloc = Z_NULL;
-    zStream.zfree = Z_NULL;
-    zStream.opaque = Z_NULL;
+    RouteZlibToModuleHeap();
     zStream.next_in = Z_NULL;
     zStream.avail_in = 0;
     // inflateInit passes the library's own version and z_stream size, which is

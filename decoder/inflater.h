@@ -8,7 +8,7 @@
 
 class IdatChunk;
 
-// Starts the inflater (zlib's own allocation, a 15-bit window, the zlib header
+// Starts the inflater (memory from the module's heap, a 15-bit window, the zlib header
 // and check value expected) with the chunk's data as its input. OutOfMemory
 // when zlib lacks memory, Failed for any other refusal.
 ResultCode StartInflater(const IdatChunk& idat);
