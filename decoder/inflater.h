@@ -19,6 +19,10 @@ ResultCode StartInflater(const IdatChunk& idat);
 int InflateInto(std::uint8_t* out, std::uint32_t bytes);
 std::uint32_t InflaterRoomLeft();
 std::uint32_t InflatedTotal();
+// True when zlib lacked memory since the latest StartInflater: its window is
+// allocated on the first inflate call that delivers output, so this can
+// happen in the middle of a stream, which a decoder sees as a damaged one.
+bool InflaterRanOutOfMemory();
 
 void EndInflater();
 
