@@ -28,7 +28,7 @@ ResultCode DecodeImage(const IdatChunk& idat, platform::FileHandle file, std::ui
     if (mapped != ResultCode::Ok) return mapped;
     // Any nonzero interlace byte counts as Adam7, the only method there is.
     const ResultCode decoded = ihdr.interlaceMethod != 0 ? DecodeInterlaced(idat, geometry, block)
-                                                          : DecodeSequential(idat, geometry, block);
+                                                         : DecodeSequential(idat, geometry, block);
     // zlib's refusals look like a damaged stream to the decoders.
     return InflaterRanOutOfMemory() ? ResultCode::OutOfMemory : decoded;
 }

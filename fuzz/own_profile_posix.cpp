@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv) {
         ::unlink(link.c_str());
     }
     ::rmdir(folder.c_str());
-    std::fprintf(stderr, "fuzz_roundtrip: no folder of its own (%s); the profile beside the "
-                         "program is shared with parallel processes\n", folder.c_str());
+    std::fprintf(stderr,
+                 "fuzz_roundtrip: no folder of its own (%s); the profile beside the "
+                 "program is shared with parallel processes\n",
+                 folder.c_str());
     return 0;
 }

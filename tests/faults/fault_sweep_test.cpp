@@ -70,8 +70,8 @@ Decoded Decode(const Bytes& png, std::size_t blockBytes,
     }
     out.header.palette = 0;
     for (std::size_t i = 0; i < kGuardBytes; ++i)
-        out.guardsIntact = out.guardsIntact && region[i] == kGuard &&
-                           region[region.size() - 1 - i] == kGuard;
+        out.guardsIntact =
+            out.guardsIntact && region[i] == kGuard && region[region.size() - 1 - i] == kGuard;
     out.block.assign(region.begin() + kGuardBytes, region.end() - kGuardBytes);
     return out;
 }
@@ -103,8 +103,8 @@ struct DecodeKind {
 };
 
 const DecodeKind kDecodeKinds[] = {
-    {"Palette", 4, 3, false}, {"Grey", 8, 0, false},     {"Rgb", 8, 2, false},
-    {"Rgba", 8, 6, false},    {"Deep", 16, 2, false},    {"Adam7", 8, 2, true},
+    {"Palette", 4, 3, false},     {"Grey", 8, 0, false},  {"Rgb", 8, 2, false},
+    {"Rgba", 8, 6, false},        {"Deep", 16, 2, false}, {"Adam7", 8, 2, true},
     {"Adam7Palette", 2, 3, true},
 };
 
@@ -223,20 +223,16 @@ struct SaveKind {
 };
 
 const SaveKind kSaveKinds[] = {
-    {"OneBit", 1, 0},  {"FourBits", 4, 0},  {"EightBits", 8, 0},  {"TrueColour", 24, 0},
-    {"OneBitAdam7", 1, 1}, {"FourBitsAdam7", 4, 1}, {"EightBitsAdam7", 8, 1},
-    {"TrueColourAdam7", 24, 1},
+    {"OneBit", 1, 0},         {"FourBits", 4, 0},         {"EightBits", 8, 0},
+    {"TrueColour", 24, 0},    {"OneBitAdam7", 1, 1},      {"FourBitsAdam7", 4, 1},
+    {"EightBitsAdam7", 8, 1}, {"TrueColourAdam7", 24, 1},
 };
 
-std::string SaveKindName(const ::testing::TestParamInfo<SaveKind>& info) {
-    return info.param.name;
-}
+std::string SaveKindName(const ::testing::TestParamInfo<SaveKind>& info) { return info.param.name; }
 
 // Blocks on the module's heap, less the one the module keeps from save to
 // save (the IHDR bytes of the latest save).
-std::size_t CallBlocks() {
-    return test_heap::LiveBlocks() - (saveHeader.data != nullptr ? 1 : 0);
-}
+std::size_t CallBlocks() { return test_heap::LiveBlocks() - (saveHeader.data != nullptr ? 1 : 0); }
 
 #ifdef REVIRU_HAVE_ORACLES
 bool PngcheckPasses(const Bytes& file) {
