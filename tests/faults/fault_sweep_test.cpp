@@ -358,6 +358,36 @@ TEST_P(SaveSweep, EveryWriteFailingInTurn) {
                 "write " + std::to_string(n) + " " + f.name);
 }
 
+// The resolution is the one chunk a save goes on without, but only while no
+// byte of it went out: a file with part of a pHYs chunk is no PNG file.
+TEST_P(SaveSweep, PhysFailingWritesFailTheSaveOnceAByteWentOut) {
+    using faulty_files::Fault;
+    // The signature (one write) and IHDR (length, type, data, CRC) go first;
+    // pHYs takes the next four writes.
+    constexpr int kPhysLength = 5;
+    const struct {
+        int call;
+        Fault fault;
+        int result;
+    } cases[] = {
+        {kPhysLength, Fault::Once, 1},       {kPhysLength, Fault::Zero, 1},
+        {kPhysLength, Fault::FromThenOn, 0}, {kPhysLength + 1, Fault::Once, 0},
+        {kPhysLength + 2, Fault::Zero, 0},   {kPhysLength + 3, Fault::Once, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("write " + std::to_string(c.call));
+        const Outcome out = SaveWith([&](RvFile file) {
+            return faulty_files::Arm(file, faulty_files::Call::Write, c.call, c.fault);
+        });
+        if (!out.armed) GTEST_SKIP() << "no file faults on this platform";
+        EXPECT_EQ(out.result, c.result);
+        if (out.result == 1) {
+            ExpectSoundFile(out.file);
+            EXPECT_EQ(save_fixture::FindChunk(save_fixture::Chunks(out.file), "pHYs"), nullptr);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SaveSweep, ::testing::ValuesIn(kSaveKinds), SaveKindName);
 
 }  // namespace
