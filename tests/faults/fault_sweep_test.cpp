@@ -188,6 +188,8 @@ int CountCalls(const Bytes& png, std::size_t blockBytes, faulty_files::Call call
     return count;
 }
 
+// A read that moves no byte is the end of the file, as a cut file gives it,
+// which the module reads as far as it goes: not a fault, so not swept here.
 TEST_P(DecodeSweep, EveryReadAndSeekFailingInTurn) {
     using faulty_files::Call;
     using faulty_files::Fault;
