@@ -8,9 +8,9 @@
 
 class IdatChunk;
 
-// Starts the inflater (memory from the module's heap, a 15-bit window, the zlib header
-// and check value expected) with the chunk's data as its input. OutOfMemory
-// when zlib lacks memory, Failed for any other refusal.
+// Starts the inflater (memory from the module's heap, a 15-bit window, the
+// zlib header and check value expected) with the chunk's data as its input.
+// OutOfMemory when zlib lacks memory, Failed for any other refusal.
 ResultCode StartInflater(const IdatChunk& idat);
 
 // Inflates into `bytes` bytes at `out`, with one partial-flush inflate call, and

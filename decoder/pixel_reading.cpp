@@ -42,10 +42,9 @@ extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_
     IdatChunk idat;
     if (idat.Read(file, position) != ResultCode::Ok) return 0;
     // What the decoder meets in the stream does not reach the host: a damaged
-    // or short file still shows what it holds. Memory that runs out is no
-    // fault of the file, and the image is not all there: the read fails.
-    // The header that fioReadHeader read cannot be read again only when the
-    // memory or the file fails.
+    // or short file still shows what it holds. The read fails for what is no
+    // fault of the file and leaves the image short: memory that runs out, or a
+    // file that fails to seek or read (the header fioReadHeader read included).
     const ResultCode decoded = DecodeImage(idat, file, pixels.firstByte());
     const bool failed = decoded == ResultCode::OutOfMemory || decoded == ResultCode::ReadError ||
                         decoded == ResultCode::SeekError;
