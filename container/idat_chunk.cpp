@@ -16,55 +16,66 @@ struct RunHeader {
     std::int32_t nextChunk = 0;
 };
 
+// What the chunk header at a position says about the run.
+enum class Header { InRun, EndsRun, Unreadable };
+
 // Reads the chunk header at `position` and tells whether it belongs to the
 // run: read whole, typed IDAT, and ending where a 32-bit file position can
 // still reach (a longer one cannot be real, and positioning over it would
-// wrap). Any other header ends the run.
-bool ReadRunHeader(platform::FileHandle file, std::int32_t position, RunHeader* header) {
-    if (!platform::SetFilePosition(file, position, platform::SeekFrom::Start)) return false;
+// wrap). Any other header ends the run, and so does the end of the file; a
+// file that fails to seek or read is Unreadable.
+Header ReadRunHeader(platform::FileHandle file, std::int32_t position, RunHeader* header) {
+    if (position < 0) return Header::EndsRun;  // no chunk lies before the file
+    if (!platform::SetFilePosition(file, position, platform::SeekFrom::Start))
+        return Header::Unreadable;
     std::uint8_t bytes[8];
     std::uint32_t done = 0;
-    if (!platform::ReadFromFile(file, bytes, sizeof bytes, &done) || done != sizeof bytes)
-        return false;
-    if (ChunkTypeEquals(bytes + 4, "IDAT") == 0) return false;
+    if (!platform::ReadFromFile(file, bytes, sizeof bytes, &done)) return Header::Unreadable;
+    if (done != sizeof bytes) return Header::EndsRun;
+    if (ChunkTypeEquals(bytes + 4, "IDAT") == 0) return Header::EndsRun;
     header->dataLength = LoadBigEndian32(bytes);
     const std::int64_t next = std::int64_t{position} + 12 + header->dataLength;
-    if (next > INT32_MAX) return false;
+    if (next > INT32_MAX) return Header::EndsRun;
     header->dataStart = position + 8;
     header->nextChunk = static_cast<std::int32_t>(next);
-    return true;
+    return Header::InRun;
 }
 
-// The sum of the data lengths of the run at `offset`. Each chunk of the run
-// ends below 2^31, so the sum stays below 2^31 too.
-std::uint32_t RunLength(platform::FileHandle file, std::int32_t offset) {
-    std::uint32_t total = 0;
+// The sum of the data lengths of the run at `offset`, false when the file
+// fails. Each chunk of the run ends below 2^31, so the sum stays below 2^31 too.
+bool RunLength(platform::FileHandle file, std::int32_t offset, std::uint32_t* total) {
+    *total = 0;
     RunHeader header;
-    for (std::int32_t position = offset; ReadRunHeader(file, position, &header);
+    Header read;
+    for (std::int32_t position = offset;
+         (read = ReadRunHeader(file, position, &header)) == Header::InRun;
          position = header.nextChunk)
-        total += header.dataLength;
-    return total;
+        *total += header.dataLength;
+    return read != Header::Unreadable;
 }
 
-// Reads the run's data into `buffer` of `capacity` bytes and returns how many
-// bytes arrived. A file that ends inside a chunk's data ends the gather with
-// the bytes that were there, so nothing unread is ever handed on.
-std::uint32_t GatherRun(platform::FileHandle file, std::int32_t offset, std::uint8_t* buffer,
-                        std::uint32_t capacity) {
-    std::uint32_t gathered = 0;
+// Reads the run's data into `buffer` of `capacity` bytes and stores how many
+// bytes arrived; false when the file fails. A file that ends inside a chunk's
+// data ends the gather with the bytes that were there, so nothing unread is
+// ever handed on.
+bool GatherRun(platform::FileHandle file, std::int32_t offset, std::uint8_t* buffer,
+               std::uint32_t capacity, std::uint32_t* gathered) {
+    *gathered = 0;
     RunHeader header;
-    for (std::int32_t position = offset; ReadRunHeader(file, position, &header);
+    Header read;
+    for (std::int32_t position = offset;
+         (read = ReadRunHeader(file, position, &header)) == Header::InRun;
          position = header.nextChunk) {
-        const std::uint32_t room = capacity - gathered;
+        const std::uint32_t room = capacity - *gathered;
         const std::uint32_t wanted = header.dataLength < room ? header.dataLength : room;
         std::uint32_t done = 0;
         if (!platform::SetFilePosition(file, header.dataStart, platform::SeekFrom::Start) ||
-            !platform::ReadFromFile(file, buffer + gathered, wanted, &done))
-            break;
-        gathered += done;
-        if (done != header.dataLength) break;
+            !platform::ReadFromFile(file, buffer + *gathered, wanted, &done))
+            return false;
+        *gathered += done;
+        if (done != header.dataLength) return true;
     }
-    return gathered;
+    return read != Header::Unreadable;
 }
 
 }  // namespace
@@ -72,7 +83,10 @@ std::uint32_t GatherRun(platform::FileHandle file, std::int32_t offset, std::uin
 ResultCode IdatChunk::Read(platform::FileHandle file, std::int32_t offset) {
     // No stale data: with no IDAT at `offset` the chunk is empty.
     Release();
-    std::uint32_t total = RunLength(file, offset);
+    // A file that fails while the run is read gives no data: what a failed
+    // read left in the buffer is not the file's.
+    std::uint32_t total = 0;
+    if (!RunLength(file, offset, &total)) return ResultCode::ReadError;
     // The run holds no more data than the file from `offset` on: lengths that
     // claim more are cut there before the buffer is sized (the gather hands on
     // only the bytes it really reads anyway).
@@ -81,12 +95,14 @@ ResultCode IdatChunk::Read(platform::FileHandle file, std::int32_t offset) {
         total = fileSize > offset ? static_cast<std::uint32_t>(fileSize - offset) : 0;
     if (total == 0) return ResultCode::Ok;
     if (ReplaceData(total) == nullptr) return ResultCode::OutOfMemory;
-    length = GatherRun(file, offset, data, total);
+    std::uint32_t gathered = 0;
+    const bool whole = GatherRun(file, offset, data, total, &gathered);
+    length = whole ? gathered : 0;
     if (length == 0) {
         platform::HeapRelease(data);
         data = nullptr;
     }
-    return ResultCode::Ok;
+    return whole ? ResultCode::Ok : ResultCode::ReadError;
 }
 
 ResultCode IdatChunk::Write(platform::FileHandle file) {

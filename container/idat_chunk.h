@@ -2,7 +2,8 @@
 // one buffer; writing puts the encoder's whole stream out as one IDAT chunk.
 //
 // After a Read, `length` is the number of bytes really gathered: when the file
-// ends inside an IDAT chunk, the data stops where the file does.
+// ends inside an IDAT chunk, the data stops where the file does. A seek or read
+// that fails leaves the chunk empty and the Read fails.
 #pragma once
 
 #include "png_chunk.h"

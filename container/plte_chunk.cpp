@@ -23,6 +23,9 @@ platform::PaletteHandle PlteChunk::ToPalette() {
     // More entries than a logical palette can count: keep the ones it can,
     // rather than letting the count wrap round to a few.
     if (count > kMaxLogicalEntries) count = kMaxLogicalEntries;
+    // A chunk without one whole entry gives no palette: an empty one would
+    // leave a palette image without colours and hide a grey image's ramp.
+    if (count == 0) return 0;
     auto* palette =
         static_cast<platform::LogPalette*>(platform::HeapAllocate(platform::LogPaletteBytes(count)));
     if (palette == nullptr) return 0;

@@ -9,9 +9,9 @@ public:
     PlteChunk() = default;
     ResultCode Write(platform::FileHandle file) override;
 
-    // A new palette from the red, green, blue triples; 0 when none can be made.
-    // The caller owns it. A chunk of more entries than a palette can count
-    // (65535) gives the first 65535.
+    // A new palette from the red, green, blue triples; 0 when none can be made
+    // and for a chunk without one whole triple. The caller owns it. A chunk of
+    // more entries than a palette can count (65535) gives the first 65535.
     platform::PaletteHandle ToPalette();
 
     // Fills the chunk from the entries of `palette`, which stays the caller's;

@@ -12,22 +12,11 @@ bool LegacyReadAll(platform::FileHandle file, void* buffer, std::uint32_t count)
     return got >= 0 && static_cast<std::uint32_t>(got) == count;
 }
 
-bool LegacyWriteAll(platform::FileHandle file, const void* buffer, std::uint32_t count) {
-    const std::int32_t put = platform::LegacyWrite(file, buffer, count);
-    return put >= 0 && static_cast<std::uint32_t>(put) == count;
-}
-
 bool ReadBigEndian32(platform::FileHandle file, std::uint32_t* value) {
     std::uint8_t bytes[4];
     if (!LegacyReadAll(file, bytes, sizeof bytes)) return false;
     *value = LoadBigEndian32(bytes);
     return true;
-}
-
-bool WriteBigEndian32(platform::FileHandle file, std::uint32_t value) {
-    std::uint8_t bytes[4];
-    StoreBigEndian32(bytes, value);
-    return LegacyWriteAll(file, bytes, sizeof bytes);
 }
 
 // Type bytes have their top bit clear; the property bits are tested on the rest.
@@ -78,12 +67,22 @@ ResultCode PngChunk::Read(platform::FileHandle file, std::int32_t offset) {
 }
 
 ResultCode PngChunk::Write(platform::FileHandle file) {
-    if (!WriteBigEndian32(file, length)) return ResultCode::WriteError;
-    if (!LegacyWriteAll(file, type, 4)) return ResultCode::WriteError;
-    if (length != 0 && data != nullptr && !LegacyWriteAll(file, data, length))
+    bytesWritten_ = 0;
+    std::uint8_t field[4];
+    StoreBigEndian32(field, length);
+    if (!Deliver(file, field, sizeof field)) return ResultCode::WriteError;
+    if (!Deliver(file, type, 4)) return ResultCode::WriteError;
+    if (length != 0 && data != nullptr && !Deliver(file, data, length))
         return ResultCode::WriteError;
-    if (!WriteBigEndian32(file, crc)) return ResultCode::WriteError;
+    StoreBigEndian32(field, crc);
+    if (!Deliver(file, field, sizeof field)) return ResultCode::WriteError;
     return ResultCode::Ok;
+}
+
+bool PngChunk::Deliver(platform::FileHandle file, const void* bytes, std::uint32_t count) {
+    const std::int32_t put = platform::LegacyWrite(file, bytes, count);
+    if (put > 0) bytesWritten_ += static_cast<std::uint32_t>(put);
+    return put >= 0 && static_cast<std::uint32_t>(put) == count;
 }
 
 void PngChunk::Release() {

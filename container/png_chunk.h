@@ -26,6 +26,10 @@ public:
     virtual ResultCode Read(platform::FileHandle file, std::int32_t offset);
     // Writes length, type, data and crc as they are, at the current position.
     virtual ResultCode Write(platform::FileHandle file);
+    // How many of the chunk's bytes the latest Write delivered, a failed one
+    // included: a chunk that never started leaves the file whole, a broken one
+    // does not.
+    std::uint32_t BytesWritten() const { return bytesWritten_; }
     virtual void Release();
     virtual ResultCode Set(std::uint32_t newLength, std::uint8_t* newData,
                            const std::uint8_t* newType, std::uint32_t newCrc);
@@ -44,4 +48,10 @@ protected:
     // memory runs out (data is then null too).
     std::uint8_t* ReplaceData(std::uint32_t bytes);
     void SetType(const char* fourCharacters);
+
+private:
+    // Writes `count` bytes and counts those that went out; false unless all did.
+    bool Deliver(platform::FileHandle file, const void* bytes, std::uint32_t count);
+
+    std::uint32_t bytesWritten_ = 0;
 };

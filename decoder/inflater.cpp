@@ -6,10 +6,13 @@
 #include "platform/memory.h"
 #include "plugin/module_state.h"
 
+namespace {
+bool ranOutOfMemory = false;
+}  // namespace
+
 ResultCode StartInflater(const IdatChunk& idat) {
-    zStream.zalloc = Z_NULL;
-    zStream.zfree = Z_NULL;
-    zStream.opaque = Z_NULL;
+    ranOutOfMemory = false;
+    RouteZlibToModuleHeap();
     zStream.next_in = Z_NULL;
     zStream.avail_in = 0;
     // inflateInit passes the library's own version and z_stream size, which is
@@ -25,8 +28,12 @@ ResultCode StartInflater(const IdatChunk& idat) {
 int InflateInto(std::uint8_t* out, std::uint32_t bytes) {
     zStream.next_out = out;
     zStream.avail_out = bytes;
-    return inflate(&zStream, Z_PARTIAL_FLUSH);
+    const int inflated = inflate(&zStream, Z_PARTIAL_FLUSH);
+    if (inflated == Z_MEM_ERROR) ranOutOfMemory = true;
+    return inflated;
 }
+
+bool InflaterRanOutOfMemory() { return ranOutOfMemory; }
 
 std::uint32_t InflaterRoomLeft() { return zStream.avail_out; }
 

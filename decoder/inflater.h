@@ -8,9 +8,9 @@
 
 class IdatChunk;
 
-// Starts the inflater (zlib's own allocation, a 15-bit window, the zlib header
-// and check value expected) with the chunk's data as its input. OutOfMemory
-// when zlib lacks memory, Failed for any other refusal.
+// Starts the inflater (memory from the module's heap, a 15-bit window, the
+// zlib header and check value expected) with the chunk's data as its input.
+// OutOfMemory when zlib lacks memory, Failed for any other refusal.
 ResultCode StartInflater(const IdatChunk& idat);
 
 // Inflates into `bytes` bytes at `out`, with one partial-flush inflate call, and
@@ -19,6 +19,10 @@ ResultCode StartInflater(const IdatChunk& idat);
 int InflateInto(std::uint8_t* out, std::uint32_t bytes);
 std::uint32_t InflaterRoomLeft();
 std::uint32_t InflatedTotal();
+// True when zlib lacked memory since the latest StartInflater: its window is
+// allocated on the first inflate call that delivers output, so this can
+// happen in the middle of a stream, which a decoder sees as a damaged one.
+bool InflaterRanOutOfMemory();
 
 void EndInflater();
 

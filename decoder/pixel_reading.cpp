@@ -5,6 +5,7 @@
 #include "container/idat_chunk.h"
 #include "container/ihdr_chunk.h"
 #include "decode_geometry.h"
+#include "inflater.h"
 #include "interlaced_decoder.h"
 #include "plugin/pixel_block.h"
 #include "plugin/wait_cursor.h"
@@ -26,8 +27,10 @@ ResultCode DecodeImage(const IdatChunk& idat, platform::FileHandle file, std::ui
     const ResultCode mapped = ComputeDecodeGeometry(ihdr, &geometry);
     if (mapped != ResultCode::Ok) return mapped;
     // Any nonzero interlace byte counts as Adam7, the only method there is.
-    if (ihdr.interlaceMethod != 0) return DecodeInterlaced(idat, geometry, block);
-    return DecodeSequential(idat, geometry, block);
+    const ResultCode decoded = ihdr.interlaceMethod != 0 ? DecodeInterlaced(idat, geometry, block)
+                                                         : DecodeSequential(idat, geometry, block);
+    // zlib's refusals look like a damaged stream to the decoders.
+    return InflaterRanOutOfMemory() ? ResultCode::OutOfMemory : decoded;
 }
 
 extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
@@ -39,7 +42,11 @@ extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_
     IdatChunk idat;
     if (idat.Read(file, position) != ResultCode::Ok) return 0;
     // What the decoder meets in the stream does not reach the host: a damaged
-    // or short file still shows what it holds.
-    DecodeImage(idat, file, pixels.firstByte());
-    return 1;
+    // or short file still shows what it holds. The read fails for what is no
+    // fault of the file and leaves the image short: memory that runs out, or a
+    // file that fails to seek or read (the header fioReadHeader read included).
+    const ResultCode decoded = DecodeImage(idat, file, pixels.firstByte());
+    const bool failed = decoded == ResultCode::OutOfMemory || decoded == ResultCode::ReadError ||
+                        decoded == ResultCode::SeekError;
+    return failed ? 0 : 1;
 }

@@ -80,7 +80,11 @@ ResultCode WriteStream(platform::FileHandle file, IdatChunk& idat) {
         PhysChunk phys;
         phys.pixelsPerUnitX = static_cast<std::uint32_t>(resolutionX);
         phys.pixelsPerUnitY = static_cast<std::uint32_t>(resolutionY);
-        phys.Write(file);  // the resolution is a nicety: a failed write does not stop the save
+        // The resolution is a nicety: a pHYs chunk that could not be started
+        // is left out and the file stays whole. Once part of it is out, the
+        // file holds a broken chunk, and the save fails.
+        result = phys.Write(file);
+        if (result != ResultCode::Ok && phys.BytesWritten() != 0) return result;
     }
     stepProgress(144);
     if (savePalette != 0) {

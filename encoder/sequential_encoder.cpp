@@ -156,9 +156,7 @@ ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::
 
 ResultCode CompressRows(IdatChunk& chunk, std::uint8_t* output, RowSource& rows,
                         std::uint32_t outputSize, std::uint32_t inputSize) {
-    zStream.zalloc = Z_NULL;
-    zStream.zfree = Z_NULL;
-    zStream.opaque = Z_NULL;
+    RouteZlibToModuleHeap();
     // The macro passes the version and record size of the zlib the module is
     // built with; zlib's defaults (32 KB window, memory level 8) give the
     // zlib header and Adler-32 trailer PNG requires.

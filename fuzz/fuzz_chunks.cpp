@@ -146,9 +146,11 @@ void ReadAsPalette(RvFile file, const Input& input, std::int32_t offset) {
     CheckWholeChunk(chunk, input, offset);
     const platform::PaletteHandle palette = chunk.ToPalette();
     if (palette == 0) return;
-    // Never more entries than the chunk holds, and never a count that wrapped.
+    // Never more entries than the chunk holds, never a count that wrapped, and
+    // no palette at all for a chunk without one whole entry.
     const std::uint32_t entries = platform::PaletteEntryCount(palette);
     FUZZ_CHECK(entries <= chunk.length / 3);
+    FUZZ_CHECK(entries != 0);
     std::vector<platform::PaletteEntry> copy(entries);
     if (entries != 0) {
         FUZZ_CHECK(platform::ReadPaletteEntries(palette, 0, entries, copy.data()) == entries);

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-void* HeapAllocate(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void* HeapAllocate(std::size_t bytes, HeapUser) { return std::malloc(bytes == 0 ? 1 : bytes); }
 
-void HeapRelease(void* block) { std::free(block); }
+void HeapRelease(void* block, HeapUser) { std::free(block); }
 
 }  // namespace platform

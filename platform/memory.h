@@ -8,11 +8,17 @@
 
 namespace platform {
 
+// Who asks the module's heap for memory: the module's own buffers, zlib's
+// state and window, or the portable layer's tables of palettes and memory
+// blocks. The product heap treats them alike; the test heap counts each apart,
+// because the layer's blocks live as long as the host keeps its handles.
+enum class HeapUser { Module, Zlib, PortableLayer };
+
 // The module's heap. Every buffer a chunk object or a codec owns comes from
-// here; null when the memory runs out. The test build swaps in a heap that can
-// be told to fail.
-void* HeapAllocate(std::size_t bytes);
-void HeapRelease(void* block);
+// here, and zlib's memory too; null when the memory runs out. The test build
+// swaps in a heap that can be told to fail.
+void* HeapAllocate(std::size_t bytes, HeapUser user = HeapUser::Module);
+void HeapRelease(void* block, HeapUser user = HeapUser::Module);
 
 using MemoryHandle = RvMemory;
 

@@ -31,3 +31,8 @@ extern std::int32_t resolutionY;
 // The one inflater/deflater of the module, shared by the decoders and the
 // encoders; only one of them runs at a time.
 extern z_stream zStream;
+
+// Points zStream's allocation hooks at the module's heap, so that zlib's
+// memory runs out where the module's does and is counted with it. Called
+// before every inflateInit and deflateInit.
+void RouteZlibToModuleHeap();

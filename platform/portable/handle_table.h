@@ -1,9 +1,15 @@
 // A table of objects behind 32-bit handles, as the portable layer hands them
-// out for palettes and memory blocks. Handle 0 is never used.
+// out for palettes and memory blocks. Handle 0 is never used: it stands for an
+// object that could not be made.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <new>
+#include <utility>
+
+#include "layer_allocator.h"
 
 namespace platform::portable {
 
@@ -12,22 +18,29 @@ class HandleTable {
 public:
     explicit HandleTable(std::uint32_t tag) : next_(tag) {}
 
-    std::uint32_t Add(Object object) {
-        const std::uint32_t handle = next_++;
-        objects_.emplace(handle, std::move(object));
-        return handle;
+    // The new object's handle; 0 when the table has no memory for it (the
+    // object is then dropped).
+    std::uint32_t Add(Object object) noexcept {
+        try {
+            objects_.emplace(next_, std::move(object));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        return next_++;
     }
 
-    Object* Find(std::uint32_t handle) {
+    Object* Find(std::uint32_t handle) noexcept {
         auto found = objects_.find(handle);
         return found == objects_.end() ? nullptr : &found->second;
     }
 
-    bool Remove(std::uint32_t handle) { return objects_.erase(handle) == 1; }
+    bool Remove(std::uint32_t handle) noexcept { return objects_.erase(handle) == 1; }
 
 private:
+    using Entry = std::pair<const std::uint32_t, Object>;
+
     std::uint32_t next_;
-    std::map<std::uint32_t, Object> objects_;
+    std::map<std::uint32_t, Object, std::less<std::uint32_t>, LayerAllocator<Entry>> objects_;
 };
 
 }  // namespace platform::portable

@@ -1,6 +1,6 @@
 // Movable memory blocks of the portable layer, with a lock count per block
 // that hosts and tests can read.
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "../memory.h"
@@ -10,8 +10,15 @@ namespace platform {
 
 namespace {
 
+// The block's bytes come from the module's heap, as the layer's tables do.
+struct ReleaseBytes {
+    void operator()(unsigned char* bytes) const noexcept {
+        HeapRelease(bytes, HeapUser::PortableLayer);
+    }
+};
+
 struct Block {
-    std::unique_ptr<unsigned char, decltype(&std::free)> bytes{nullptr, &std::free};
+    std::unique_ptr<unsigned char, ReleaseBytes> bytes;
     std::uint32_t size = 0;
     std::uint32_t locks = 0;
 };
@@ -26,8 +33,10 @@ portable::HandleTable<Block>& Blocks() {
 
 MemoryHandle AllocateMovable(std::uint32_t bytes) {
     Block block;
-    block.bytes.reset(static_cast<unsigned char*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
+    const std::size_t size = bytes == 0 ? 1 : bytes;
+    block.bytes.reset(static_cast<unsigned char*>(HeapAllocate(size, HeapUser::PortableLayer)));
     if (!block.bytes) return 0;
+    std::memset(block.bytes.get(), 0, size);
     block.size = bytes;
     return Blocks().Add(std::move(block));
 }

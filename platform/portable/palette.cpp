@@ -1,6 +1,7 @@
 // Palettes of the portable layer: the layer keeps the entries, the host holds
 // a 32-bit handle to them.
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "../palette.h"
@@ -10,17 +11,33 @@ namespace platform {
 
 namespace {
 
-portable::HandleTable<std::vector<PaletteEntry>>& Palettes() {
-    static portable::HandleTable<std::vector<PaletteEntry>> palettes(0x50000001u);
+using Entries = std::vector<PaletteEntry, portable::LayerAllocator<PaletteEntry>>;
+
+portable::HandleTable<Entries>& Palettes() {
+    static portable::HandleTable<Entries> palettes(0x50000001u);
     return palettes;
+}
+
+// A new palette of `count` entries made by `fill`; 0 when the memory runs out
+// (a count beyond what a vector can hold included).
+template <typename Fill>
+PaletteHandle AddPalette(std::uint32_t count, Fill fill) noexcept {
+    Entries entries;
+    try {
+        entries.resize(count);
+    } catch (const std::exception&) {
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) entries[i] = fill(i);
+    return Palettes().Add(std::move(entries));
 }
 
 }  // namespace
 
 PaletteHandle CreateLogicalPalette(const LogPalette* palette) {
     if (palette == nullptr || palette->version != kPaletteVersion) return 0;
-    return Palettes().Add(
-        std::vector<PaletteEntry>(palette->entries, palette->entries + palette->entryCount));
+    return AddPalette(palette->entryCount,
+                      [palette](std::uint32_t i) { return palette->entries[i]; });
 }
 
 // A logical palette counts its entries in 16 bits, but the host services take
@@ -48,10 +65,10 @@ extern "C" {
 
 RvPalette rvCreatePalette(const RvPaletteEntry* entries, uint32_t count) {
     if (entries == nullptr && count != 0) return 0;
-    std::vector<platform::PaletteEntry> copy(count);
-    for (uint32_t i = 0; i < count; ++i)
-        copy[i] = {entries[i].red, entries[i].green, entries[i].blue, entries[i].flags};
-    return platform::Palettes().Add(std::move(copy));
+    return platform::AddPalette(count, [entries](uint32_t i) {
+        return platform::PaletteEntry{entries[i].red, entries[i].green, entries[i].blue,
+                                      entries[i].flags};
+    });
 }
 
 uint32_t rvGetPaletteSize(RvPalette palette) {

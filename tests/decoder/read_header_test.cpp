@@ -3,6 +3,7 @@
 
 #include "read_helpers.h"
 #include "support/png_writer.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -258,6 +259,23 @@ TEST(ReadPalette, ReturnsPlteOrNothing) {
     EXPECT_EQ(withPlte.palette, kColours);
     const ReadResult withoutPlte = ReadPng(FileWithHeader(4, 4, 8, 3));
     EXPECT_TRUE(withoutPlte.palette.empty());
+}
+
+// A PLTE chunk of 0 to 2 bytes holds no whole colour: it is no palette. A
+// palette image then gets none, and a grey image keeps its grey ramp.
+TEST(ReadPalette, PlteWithoutAWholeEntryIsNoPalette) {
+    for (std::size_t bytes = 0; bytes < 3; ++bytes) {
+        SCOPED_TRACE(bytes);
+        const Bytes plte = pw::Chunk("PLTE", Bytes(bytes, 0x77));
+        const ReadResult paletteImage = ReadPng(FileWithHeader(4, 4, 8, 3, plte));
+        ASSERT_EQ(paletteImage.headerResult, 1);
+        EXPECT_EQ(paletteImage.header.palette, RvPalette{0});
+        const ReadResult grey = ReadPng(FileWithHeader(4, 4, 4, 0, plte));
+        ASSERT_EQ(grey.headerResult, 1);
+        EXPECT_EQ(grey.palette, Ramp(16, 16));
+        test_file::TempFile file(FileWithHeader(4, 4, 8, 3, plte));
+        EXPECT_EQ(fioReadPalette(file.Handle()), RvPalette{0});
+    }
 }
 
 }  // namespace
