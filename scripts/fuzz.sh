@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target over the seed corpus, as fuzz/README.md describes:
 #
-#   scripts/fuzz.sh TARGET SECONDS        TARGET: fuzz_read, fuzz_chunks or fuzz_roundtrip
+#   scripts/fuzz.sh TARGET SECONDS        TARGET: fuzz_read, fuzz_chunks, fuzz_roundtrip or fuzz_bmp
 #
 # Builds the fuzz preset first when the target is missing or older than the
 # sources. The corpus the run grows lies in build/fuzz/corpus/TARGET and is
@@ -11,18 +11,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { echo "usage: $0 fuzz_read|fuzz_chunks|fuzz_roundtrip SECONDS" >&2; exit 2; }
+usage() { echo "usage: $0 fuzz_read|fuzz_chunks|fuzz_roundtrip|fuzz_bmp SECONDS" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 target=$1
 seconds=$2
-case "$target" in fuzz_read | fuzz_chunks | fuzz_roundtrip) ;; *) usage ;; esac
+case "$target" in fuzz_read | fuzz_chunks | fuzz_roundtrip | fuzz_bmp) ;; *) usage ;; esac
 [[ "$seconds" =~ ^[0-9]+$ ]] || usage
 jobs=${FUZZ_JOBS:-1}
 
 build=build/fuzz
 program=$build/bin/$target
 if [ ! -x "$program" ] || [ -n "$(find CMakeLists.txt container decoder encoder fuzz platform plugin \
-    resources tests/support -newer "$program" -type f -print -quit)" ]; then
+    resources host tests/support -newer "$program" -type f -print -quit)" ]; then
   echo "== building $target (preset fuzz)"
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$(nproc)" --target "$target" >/dev/null
@@ -38,4 +38,8 @@ options=(-rss_limit_mb=0 -malloc_limit_mb=0 -max_total_time="$seconds" -print_fi
          -artifact_prefix="$findings/")
 [ "$jobs" -gt 1 ] && options+=(-fork="$jobs")
 echo "== $target for $seconds s, $jobs process(es); corpus $corpus, findings $findings"
-exec "$program" "${options[@]}" "$corpus" tests/data/pngsuite
+# The PNG targets start from the PngSuite, the BMP reader from BMP files of
+# the forms other programs write.
+seeds=tests/data/pngsuite
+[ "$target" = fuzz_bmp ] && seeds=fuzz/seeds/fuzz_bmp
+exec "$program" "${options[@]}" "$corpus" "$seeds"

@@ -34,9 +34,9 @@ namespace fs = std::filesystem;
 std::vector<std::string> InputFiles() {
     std::vector<std::string> files;
     std::error_code error;
-    // The PNG files of the seed corpus, not its manifest and licence texts.
+    // The image files of the seed corpus, not its manifest and licence texts.
     for (const auto& entry : fs::directory_iterator(fs::path(REVIRU_SEED_DIRECTORY), error))
-        if (entry.is_regular_file() && entry.path().extension() == ".png")
+        if (entry.is_regular_file() && entry.path().extension() == REVIRU_SEED_EXTENSION)
             files.push_back(entry.path().string());
     for (const auto& entry : fs::directory_iterator(fs::path(REVIRU_CRASHER_DIRECTORY), error))
         if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
@@ -68,6 +68,6 @@ TEST_P(Replay, KeepsTheInvariants) {
 INSTANTIATE_TEST_SUITE_P(Inputs, Replay, testing::ValuesIn(InputFiles()), TestName);
 
 // A replay that found no inputs would pass without showing anything.
-TEST(ReplayInputs, AreThere) { EXPECT_GE(InputFiles().size(), 100u); }
+TEST(ReplayInputs, AreThere) { EXPECT_GE(InputFiles().size(), std::size_t{REVIRU_MINIMUM_INPUTS}); }
 
 }  // namespace
