@@ -191,9 +191,16 @@ void StoreWidened(T* to, __m128i lanes, __m128i high) {
     _mm_store_si128(reinterpret_cast<__m128i*>(to + 4), _mm_unpackhi_epi16(lanes, high));
 }
 
-// Eight bytes of `above`, `upperLeft` (16-bit lanes) into the run tables at `at`.
-template <int B>
-void PrepareRuns(__m128i above, __m128i upperLeft, PaethRuns<B>& runs, int at) {
+// The run of left values in which the predictor is not the left byte, for
+// eight above and upper-left bytes in 16-bit lanes (see PaethRuns).
+struct RunBounds {
+    __m128i rising;     // all ones where above > upper-left
+    __m128i start;      // the first value of the run
+    __m128i runLength;  // 0 where the run is empty
+    __m128i split;      // where the second result starts
+};
+
+inline RunBounds PaethRunBounds(__m128i above, __m128i upperLeft) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi16(1);
     const __m128i difference = _mm_sub_epi16(above, upperLeft);
@@ -207,6 +214,14 @@ void PrepareRuns(__m128i above, __m128i upperLeft, PaethRuns<B>& runs, int at) {
     const __m128i split =
         _mm_add_epi16(start, Select(rising, _mm_sub_epi16(_mm_sub_epi16(twice, one), half),
                                     _mm_add_epi16(distance, half)));
+    return {rising, start, runLength, split};
+}
+
+// Eight bytes of `above`, `upperLeft` (16-bit lanes) into the run tables at `at`.
+template <int B>
+void PrepareRuns(__m128i above, __m128i upperLeft, PaethRuns<B>& runs, int at) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto [rising, start, runLength, split] = PaethRunBounds(above, upperLeft);
     StoreWidened(runs.start + at, start, _mm_srai_epi16(start, 15));
     StoreWidened(runs.runLength + at, runLength, zero);
     StoreWidened(runs.split + at, split, _mm_srai_epi16(split, 15));
@@ -316,20 +331,9 @@ struct PaethPixelRuns {
 template <int B>
 void PreparePixelRuns(__m128i above, __m128i upperLeft, __m128i filtered, PaethPixelRuns<B>& runs,
                       int at) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi16(1);
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    const __m128i difference = _mm_sub_epi16(above, upperLeft);
-    const __m128i rising = _mm_cmpgt_epi16(difference, zero);
-    const __m128i distance = Absolute16(difference);
-    const __m128i twice = _mm_add_epi16(distance, distance);
-    const __m128i half = _mm_srli_epi16(distance, 1);
-    const __m128i runLength = _mm_subs_epu16(_mm_add_epi16(twice, distance), one);
-    const __m128i start = _mm_sub_epi16(_mm_add_epi16(upperLeft, one),
-                                        _mm_add_epi16(distance, _mm_and_si128(rising, distance)));
-    const __m128i split =
-        _mm_add_epi16(start, Select(rising, _mm_sub_epi16(_mm_sub_epi16(twice, one), half),
-                                    _mm_add_epi16(distance, half)));
+    const auto [rising, start, runLength, split] = PaethRunBounds(above, upperLeft);
     const auto store = [at](std::int16_t* to, __m128i lanes) {
         _mm_store_si128(reinterpret_cast<__m128i*>(to + at), lanes);
     };
