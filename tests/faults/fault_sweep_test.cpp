@@ -95,6 +95,20 @@ void ExpectSoundDecode(const Decoded& faulted, const Decoded& clean) {
 
 // --- The images of each kind ---
 
+// Runs `sweepOnce` with each of the `count` allocations of a clean run (and
+// one past them) failing, once and from then on.
+template <typename SweepOnce>
+void SweepEveryAllocation(int count, SweepOnce sweepOnce) {
+    for (const bool andAfter : {false, true})
+        for (int n = 0; n <= count; ++n)
+            sweepOnce(
+                [n, andAfter](RvFile) {
+                    test_heap::FailAllocation(n, andAfter, test_heap::kEveryUser);
+                    return true;
+                },
+                "allocation " + std::to_string(n) + (andAfter ? " and on" : " once"));
+}
+
 struct DecodeKind {
     const char* name;
     std::uint8_t bitDepth;
@@ -165,14 +179,9 @@ TEST_P(DecodeSweep, EveryAllocationFailingInTurn) {
     Decode(png_, blockBytes_, RunPlain);
     const int count = test_heap::Allocations(test_heap::kEveryUser) - before;
     ASSERT_GT(count, 2);
-    for (const bool andAfter : {false, true})
-        for (int n = 0; n <= count; ++n)
-            SweepOnce(
-                [&](RvFile) {
-                    test_heap::FailAllocation(n, andAfter, test_heap::kEveryUser);
-                    return true;
-                },
-                "allocation " + std::to_string(n) + (andAfter ? " and on" : " once"));
+    SweepEveryAllocation(count, [this](const auto& arm, const std::string& trace) {
+        SweepOnce(arm, trace);
+    });
 }
 
 // The number of calls of `call` that a clean decode makes; -1 where the
@@ -326,14 +335,9 @@ TEST_P(SaveSweep, EveryAllocationFailingInTurn) {
     ASSERT_EQ(SaveWith([](RvFile) { return true; }).result, 1);
     const int count = test_heap::Allocations(test_heap::kEveryUser) - before;
     ASSERT_GT(count, 2);
-    for (const bool andAfter : {false, true})
-        for (int n = 0; n <= count; ++n)
-            SweepOnce(
-                [&](RvFile) {
-                    test_heap::FailAllocation(n, andAfter, test_heap::kEveryUser);
-                    return true;
-                },
-                "allocation " + std::to_string(n) + (andAfter ? " and on" : " once"));
+    SweepEveryAllocation(count, [this](const auto& arm, const std::string& trace) {
+        SweepOnce(arm, trace);
+    });
 }
 
 TEST_P(SaveSweep, EveryWriteFailingInTurn) {
