@@ -179,9 +179,8 @@ TEST_P(DecodeSweep, EveryAllocationFailingInTurn) {
     Decode(png_, blockBytes_, RunPlain);
     const int count = test_heap::Allocations(test_heap::kEveryUser) - before;
     ASSERT_GT(count, 2);
-    SweepEveryAllocation(count, [this](const auto& arm, const std::string& trace) {
-        SweepOnce(arm, trace);
-    });
+    SweepEveryAllocation(
+        count, [this](const auto& arm, const std::string& trace) { SweepOnce(arm, trace); });
 }
 
 // The number of calls of `call` that a clean decode makes; -1 where the
@@ -335,9 +334,8 @@ TEST_P(SaveSweep, EveryAllocationFailingInTurn) {
     ASSERT_EQ(SaveWith([](RvFile) { return true; }).result, 1);
     const int count = test_heap::Allocations(test_heap::kEveryUser) - before;
     ASSERT_GT(count, 2);
-    SweepEveryAllocation(count, [this](const auto& arm, const std::string& trace) {
-        SweepOnce(arm, trace);
-    });
+    SweepEveryAllocation(
+        count, [this](const auto& arm, const std::string& trace) { SweepOnce(arm, trace); });
 }
 
 TEST_P(SaveSweep, EveryWriteFailingInTurn) {

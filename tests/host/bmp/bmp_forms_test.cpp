@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "bmp/bmp.h"
+#include "bmp_test_support.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bmp_test::Bytes;
+using bmp_test::ReadExact;
 
 void Put16(Bytes& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -68,14 +70,6 @@ Bytes Build(const FileSpec& spec) {
     file.insert(file.end(), header.begin(), header.end());
     file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
     return file;
-}
-
-// Reads from a heap copy of exactly `size` bytes, so that the address
-// sanitizer catches a read past the end.
-bool ReadExact(const Bytes& file, std::size_t size, bmp::Bitmap& bitmap, std::string& error) {
-    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size == 0 ? 1 : size]);
-    if (size != 0) std::memcpy(copy.get(), file.data(), size);
-    return bmp::Read(copy.get(), size, bitmap, error);
 }
 
 bmp::Bitmap MustRead(const Bytes& file) {

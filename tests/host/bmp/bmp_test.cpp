@@ -1,6 +1,7 @@
 // The host's BMP reader and writer: round trips at every depth, both row
 // orders, and a table of hostile headers that must give a clean refusal.
 #include "bmp/bmp.h"
+#include "bmp_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bmp_test::Bytes;
+using bmp_test::ReadExact;
 
 // A small image of `bpp` bits whose pixel bytes count up, with a full palette.
 bmp::Bitmap Sample(int bpp, std::int32_t width = 5, std::int32_t height = 3) {
@@ -27,14 +29,6 @@ bmp::Bitmap Sample(int bpp, std::int32_t width = 5, std::int32_t height = 3) {
     for (std::size_t i = 0; i < bitmap.bits.size(); ++i)
         bitmap.bits[i] = static_cast<std::uint8_t>(i * 37);
     return bitmap;
-}
-
-// Reads from a heap copy of exactly `size` bytes, so that the address
-// sanitizer catches a read past the end.
-bool ReadExact(const Bytes& file, std::size_t size, bmp::Bitmap& bitmap, std::string& error) {
-    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size == 0 ? 1 : size]);
-    if (size != 0) std::memcpy(copy.get(), file.data(), size);
-    return bmp::Read(copy.get(), size, bitmap, error);
 }
 
 void Patch32(Bytes& file, std::size_t at, std::uint32_t value) {
