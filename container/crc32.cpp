@@ -2,23 +2,9 @@
 
 #include <zlib.h>
 
-std::uint32_t crcTable[256];
-int crcTableBuilt = 0;
-
-void BuildCrcTable() {
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int bit = 0; bit < 8; ++bit) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        crcTable[n] = c;
-    }
-    crcTableBuilt = 1;
-}
-
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* bytes, std::int32_t count) {
-    if (crcTableBuilt == 0) BuildCrcTable();
     if (count <= 0) return crc;
-    // zlib's crc32() is the same CRC, eight to ten times faster than a byte at
-    // a time; it takes and gives the register complemented.
+    // zlib's crc32() takes and gives the register complemented.
     return ~static_cast<std::uint32_t>(crc32(~crc & 0xFFFFFFFFu, bytes, static_cast<uInt>(count)));
 }
 

@@ -1,16 +1,8 @@
 // CRC-32 of PNG chunks: the standard reflected CRC (polynomial 0xEDB88320)
-// over the four type bytes and the data bytes.
+// over the four type bytes and the data bytes, computed by zlib's crc32().
 #pragma once
 
 #include <cstdint>
-
-// The table, built on the first UpdateCrc and kept for the life of the module.
-// The register is updated by zlib's crc32(), which computes the same CRC with
-// tables of its own; the module's table stays for what reads it.
-extern std::uint32_t crcTable[256];
-extern int crcTableBuilt;
-
-void BuildCrcTable();
 
 // Adds `count` bytes to the running register `crc` and returns it. The caller
 // starts the register at 0xFFFFFFFF and complements the result. A count of 0 or

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "container/adam7.h"
+#include "adam7.h"
 #include "inflater.h"
 #include "plugin/dib_layout.h"
 #include "plugin/progress.h"

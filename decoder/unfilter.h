@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "paeth.h"
+
 // Reconstructs `row` (the filtered bytes without the filter-type byte) in place
 // against `previous`, the reconstructed row above it (zeros for the first row of
 // an image or of a pass). `distance` is the byte distance to the same byte of the
@@ -19,16 +21,3 @@ void UnfilterRowPortable(std::uint8_t filterType, const std::uint8_t* previous, 
 
 // True when this build has vector loops (SSE2) for some filters and pixel sizes.
 bool UnfilterHasVectorPath();
-
-// The Paeth predictor; ties go to left, then to above.
-inline std::uint8_t PaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
-    // The distances of the estimate left + above - upperLeft to each of the
-    // three, written without the estimate; selections rather than branches,
-    // since which one wins is as good as random in real images.
-    const int toLeft = above > upperLeft ? above - upperLeft : upperLeft - above;
-    const int toAbove = left > upperLeft ? left - upperLeft : upperLeft - left;
-    const int sum = left + above - 2 * upperLeft;
-    const int toUpperLeft = sum < 0 ? -sum : sum;
-    const std::uint8_t notLeft = toAbove <= toUpperLeft ? above : upperLeft;
-    return toLeft <= toAbove && toLeft <= toUpperLeft ? left : notLeft;
-}

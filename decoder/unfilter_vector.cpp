@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -248,14 +249,15 @@ void PrepareRuns(const std::uint8_t* above, const std::uint8_t* upperLeft,
 }
 
 // Which of two values a comparison picks is as good as random in real
-// images, and a branch would be mispredicted every other byte. Compilers
-// turn the plain conditional into a branch or a conditional move as they
-// see fit (which changed with the width of a table); these two say it.
+// images, and a branch would be mispredicted every other byte; compilers may
+// make the plain conditional a branch, so these two say conditional move.
+// Register operands only: a memory operand would put a load on the chain
+// from one left byte to the next.
 // `below ? ifTrue : otherwise` for unsigned `value < limit`, and for signed.
 inline unsigned SelectIfBelow(unsigned value, unsigned limit, unsigned ifTrue, unsigned otherwise) {
     asm("cmpl %[limit], %[value]\n\tcmovbl %[ifTrue], %[result]"
         : [result] "+r"(otherwise)
-        : [value] "r"(value), [limit] "rm"(limit), [ifTrue] "rm"(ifTrue)
+        : [value] "r"(value), [limit] "r"(limit), [ifTrue] "r"(ifTrue)
         : "cc");
     return otherwise;
 }
@@ -263,7 +265,7 @@ inline unsigned SelectIfBelow(unsigned value, unsigned limit, unsigned ifTrue, u
 inline unsigned SelectIfLess(int value, int limit, unsigned ifTrue, unsigned otherwise) {
     asm("cmpl %[limit], %[value]\n\tcmovll %[ifTrue], %[result]"
         : [result] "+r"(otherwise)
-        : [value] "r"(value), [limit] "rm"(limit), [ifTrue] "rm"(ifTrue)
+        : [value] "r"(value), [limit] "r"(limit), [ifTrue] "r"(ifTrue)
         : "cc");
     return otherwise;
 }
@@ -318,7 +320,8 @@ void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32
 // row sixteen bytes at a time.
 template <int B>
 struct PaethPixelRuns {
-    static constexpr int kLanes = 16 * B + 8;      // the last pixel's load reads past 16 * B
+    static constexpr int kUsed = 16 * B;
+    static constexpr int kLanes = kUsed + 8;       // the last pixel's load reads past kUsed
     alignas(16) std::int16_t lastBefore[kLanes];   // the value of a just below the run
     alignas(16) std::int16_t end[kLanes];          // the first value above it
     alignas(16) std::int16_t split[kLanes];        // the first value of the second result
@@ -347,6 +350,16 @@ void PreparePixelRuns(__m128i above, __m128i upperLeft, __m128i filtered, PaethP
     store(runs.filtered, filtered);
 }
 
+// The lanes past the pixels of a round, which the last pixel's loads read
+// (their results are never stored in the row): cleared once, so that no
+// load reads a value never written.
+template <int B>
+void ClearSpareLanes(PaethPixelRuns<B>& runs) {
+    for (std::int16_t* table : {runs.lastBefore, runs.end, runs.split, runs.beforeSplit,
+                                runs.fromSplit, runs.filtered, runs.reconstructed})
+        std::memset(table + runs.kUsed, 0, sizeof(std::int16_t) * (runs.kLanes - runs.kUsed));
+}
+
 // four lanes of a table: the pixel's, and for 3-byte pixels one that is not used
 __m128i LoadLanes(const std::int16_t* from) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
@@ -362,6 +375,7 @@ void UndoPaethByPixelRuns(const std::uint8_t* previous, std::uint8_t* row, std::
         for (; i < B; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
         __m128i left = _mm_unpacklo_epi8(LoadPixel<B>(row), zero);
         PaethPixelRuns<B> runs;
+        ClearSpareLanes(runs);
         for (; i + 16 * B <= length; i += 16 * B) {
             for (int part = 0; part < B; ++part) {
                 const std::int32_t at = i + 16 * part;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "../container/adam7.h"
+#include "adam7.h"
 #include "../plugin/dib_layout.h"
 
 namespace {

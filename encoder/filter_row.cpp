@@ -2,23 +2,20 @@
 
 #include <cstring>
 
+#include "paeth.h"
+
 namespace {
 
 enum FilterType : std::int32_t { kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
-// PNG's predictors, left (a), above (b) and upper left (c), for the bytes the
-// vectors below leave. Paeth breaks ties as PNG does, toward a, then b,
-// exactly as the decoder's PaethPredictor and the vector form; a test holds
-// them equal on every input.
+// PNG's predictors of left (a), above (b) and upper-left (c), for the bytes
+// the vectors below leave.
 inline int Sub(int a, int, int) { return a; }
 inline int Up(int, int b, int) { return b; }
 inline int Average(int a, int b, int) { return (a + b) >> 1; }
 inline int Paeth(int a, int b, int c) {
-    const int pa = b > c ? b - c : c - b;                              // |p - a|, p = a + b - c
-    const int pb = a > c ? a - c : c - a;                              // |p - b|
-    const int pc = a + b - 2 * c < 0 ? 2 * c - a - b : a + b - 2 * c;  // |p - c|
-    const int bOrC = pb <= pc ? b : c;
-    return pa <= pb && pa <= pc ? a : bOrC;
+    return PaethPredictor(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
+                          static_cast<std::uint8_t>(c));
 }
 
 // Sixteen bytes, or eight of them widened, as one value: GCC's and Clang's
@@ -203,8 +200,4 @@ void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t l
         out[i + 1] = in[i + 1];
         out[i + 2] = first;
     }
-}
-
-std::uint8_t EncoderPaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft) {
-    return static_cast<std::uint8_t>(Paeth(left, above, upperLeft));
 }

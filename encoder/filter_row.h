@@ -22,10 +22,6 @@ void FilterRowInto(std::int32_t filterType, const std::uint8_t* above, const std
 void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
                std::int32_t length, std::int32_t distance);
 
-// The Paeth predictor the filters use, for the test that holds it equal to
-// the decoder's on every input.
-std::uint8_t EncoderPaethPredictor(std::uint8_t left, std::uint8_t above, std::uint8_t upperLeft);
-
 // Copies the `length` bytes of 3-byte pixels at `in` (blue, green, red, as the
 // DIB holds them) to `out` as red, green, blue, pixel by pixel as long as
 // three bytes remain; `out` lies apart from `in` and nothing past `length`

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../container/adam7.h"
+#include "adam7.h"
 #include "../platform/memory.h"
 #include "../plugin/dib_layout.h"
 #include "../plugin/progress.h"

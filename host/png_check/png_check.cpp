@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "adam7.h"
+
 namespace png_check {
 
 namespace {
@@ -91,18 +93,10 @@ std::vector<RowRun> RowLayout(const Report& header) {
         std::uint64_t{static_cast<unsigned>(Channels(header.colourType))} * header.bitDepth;
     const auto rowBytes = [bits](std::uint64_t pixels) { return 1 + (pixels * bits + 7) / 8; };
     if (header.interlace == 0) return {{header.height, rowBytes(header.width)}};
-    // The seven passes of the interlaced layout: first column and row, steps.
-    static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     std::vector<RowRun> runs;
-    for (const auto& p : kPasses) {
-        const auto span = [](std::uint32_t size, int first, int step) -> std::uint64_t {
-            return size > static_cast<std::uint32_t>(first)
-                       ? (std::uint64_t{size} - first + step - 1) / step
-                       : 0;
-        };
-        const std::uint64_t columns = span(header.width, p[0], p[2]);
-        const std::uint64_t rows = span(header.height, p[1], p[3]);
+    for (const Adam7Pass& pass : kAdam7) {
+        const std::uint64_t columns = PassColumns(pass, header.width);
+        const std::uint64_t rows = PassRows(pass, header.height);
         if (columns != 0 && rows != 0) runs.push_back({rows, rowBytes(columns)});
     }
     return runs;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "png_recipe.h"
 
 namespace {
@@ -50,11 +48,19 @@ TEST(Crc32, SplitUpdatesEqualOneUpdate) {
     }
 }
 
-// The register a byte at a time through the module's table, as the CRC is
-// defined: UpdateCrc takes and gives the register uncomplemented, from any
+// The register bit by bit, as the CRC is defined (reflected, polynomial
+// 0xEDB88320): UpdateCrc takes and gives the register uncomplemented, from any
 // value (not only the start value), over any length and alignment.
-TEST(Crc32, UpdateMatchesTheTableAByteAtATime) {
-    BuildCrcTable();
+std::uint32_t UpdateBitByBit(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc;
+}
+
+TEST(Crc32, UpdateMatchesTheDefinitionBitByBit) {
     Bytes bytes(300);
     std::uint32_t seed = 12345;
     for (std::uint8_t& byte : bytes)
@@ -62,11 +68,8 @@ TEST(Crc32, UpdateMatchesTheTableAByteAtATime) {
     for (std::uint32_t start : {0xFFFFFFFFu, 0u, 0x12345678u, 0x80000001u}) {
         for (std::size_t offset : {0u, 1u, 3u, 7u}) {
             for (std::size_t count = 0; count + offset <= bytes.size(); count += 13) {
-                std::uint32_t expected = start;
-                for (std::size_t i = 0; i < count; ++i)
-                    expected = crcTable[(expected ^ bytes[offset + i]) & 0xFFu] ^ (expected >> 8);
                 EXPECT_EQ(UpdateCrc(start, bytes.data() + offset, static_cast<std::int32_t>(count)),
-                          expected)
+                          UpdateBitByBit(start, bytes.data() + offset, count))
                     << std::hex << start << std::dec << ", " << count << " bytes at " << offset;
             }
         }
@@ -78,23 +81,10 @@ TEST(Crc32, ChunkCrcOfNoDataCoversTheTypeOnly) {
     EXPECT_EQ(ChunkCrc(type.data(), nullptr, 0), 0xAE426082u);
 }
 
-TEST(Crc32, CountOfZeroOrLessLeavesTheRegisterAndStillBuildsTheTable) {
-    std::memset(crcTable, 0, sizeof crcTable);
-    crcTableBuilt = 0;
+TEST(Crc32, CountOfZeroOrLessLeavesTheRegister) {
     const std::uint8_t byte = 0x55;
     EXPECT_EQ(UpdateCrc(0x12345678u, &byte, 0), 0x12345678u);
-    EXPECT_EQ(crcTableBuilt, 1);
-    EXPECT_EQ(crcTable[1], 0x77073096u);
-    EXPECT_EQ(crcTable[255], 0x2D02EF8Du);
     EXPECT_EQ(UpdateCrc(0x12345678u, &byte, -1), 0x12345678u);
-}
-
-TEST(Crc32, RebuildingGivesTheSameTable) {
-    BuildCrcTable();
-    std::uint32_t first[256];
-    std::memcpy(first, crcTable, sizeof first);
-    BuildCrcTable();
-    EXPECT_EQ(std::memcmp(first, crcTable, sizeof first), 0);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "container/adam7.h"
+#include "adam7.h"
 #include "container/byte_order.h"
 #include "container/chunk_search.h"
 #include "container/idat_chunk.h"

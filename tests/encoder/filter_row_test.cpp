@@ -6,7 +6,6 @@
 #include <random>
 #include <vector>
 
-#include "decoder/row_conversions.h"
 #include "decoder/unfilter.h"
 #include "encoder/filter_row.h"
 
@@ -145,23 +144,7 @@ TEST(FilterRowInto, VectorsMatchTheDefinitionByteForByte) {
     }
 }
 
-// The encoder's Paeth and the decoder's break every tie alike: all 2^24
-// triples of left, above and upper-left.
-TEST(FilterRowInto, PaethPredictsAsTheDecoderOnEveryInput) {
-    int differences = 0;
-    for (int a = 0; a < 256; ++a)
-        for (int b = 0; b < 256; ++b)
-            for (int c = 0; c < 256; ++c) {
-                const auto left = static_cast<std::uint8_t>(a), up = static_cast<std::uint8_t>(b),
-                           upperLeft = static_cast<std::uint8_t>(c);
-                if (EncoderPaethPredictor(left, up, upperLeft) !=
-                    PaethPredictor(left, up, upperLeft))
-                    ++differences;
-            }
-    EXPECT_EQ(differences, 0);
-}
-
-// True colour in PNG's order, against the decoder's plain conversion: every
+// True colour in PNG's order, against a copy a pixel at a time: every
 // length from 0 to 100 (whole vector rounds, tails, lengths that end inside
 // a pixel), nothing written past the length.
 TEST(ReorderTrueColour, MatchesThePlainCopyAtEveryLength) {
@@ -170,7 +153,11 @@ TEST(ReorderTrueColour, MatchesThePlainCopyAtEveryLength) {
     for (auto& b : in) b = static_cast<std::uint8_t>(random());
     for (std::int32_t length = 0; length <= 100; ++length) {
         Bytes expected(120, 0xCD), out(120, 0xCD);
-        CopyRgbAsBgr(expected.data(), in.data(), length);
+        for (std::int32_t i = 0; i + 3 <= length; i += 3) {
+            expected[i] = in[i + 2];
+            expected[i + 1] = in[i + 1];
+            expected[i + 2] = in[i];
+        }
         ReorderTrueColour(out.data(), in.data(), length);
         ASSERT_EQ(out, expected) << "length " << length;
     }

@@ -1,4 +1,5 @@
-// The seven passes of Adam7 interlacing, shared by the decoder and the encoder.
+// The seven passes of Adam7 interlacing: the decoder, the encoder and the
+// host's file check walk the same table.
 //
 // Each cell of an 8 x 8 tile shows the pass that carries that pixel:
 //
@@ -25,12 +26,16 @@ constexpr Adam7Pass kAdam7[7] = {
 };
 
 // Columns and rows of a pass over an image; 0 when the image does not reach
-// the pass's start column or start row.
+// the pass's start column or start row. Written so that no size, up to the
+// largest 32-bit one, overflows on the way.
+constexpr std::uint32_t PassSpan(std::uint32_t size, std::uint32_t start, std::uint32_t step) {
+    return size > start ? (size - start - 1) / step + 1 : 0;
+}
+
 constexpr std::uint32_t PassColumns(const Adam7Pass& pass, std::uint32_t width) {
-    return width > pass.startColumn ? (width - pass.startColumn + pass.columnStep - 1) / pass.columnStep
-                                    : 0;
+    return PassSpan(width, pass.startColumn, pass.columnStep);
 }
 
 constexpr std::uint32_t PassRows(const Adam7Pass& pass, std::uint32_t height) {
-    return height > pass.startRow ? (height - pass.startRow + pass.rowStep - 1) / pass.rowStep : 0;
+    return PassSpan(height, pass.startRow, pass.rowStep);
 }
