@@ -19,21 +19,37 @@ int ChunkTypeEquals(const void* a, const void* b) {
 
 namespace {
 
-bool HasSignatureAt(platform::FileHandle file, std::int32_t offset) {
-    if (!platform::SetFilePosition(file, offset, platform::SeekFrom::Start)) return false;
+bool HasSignatureAt(ChunkSource& source, std::int32_t offset) {
     std::uint8_t bytes[8];
-    std::uint32_t done = 0;
-    if (!platform::ReadFromFile(file, bytes, sizeof bytes, &done) || done != sizeof bytes)
-        return false;
+    if (FetchAll(source, offset, bytes, sizeof bytes) != Fetched::Ok) return false;
     for (int i = 0; i < 8; ++i)
         if (bytes[i] != PngSignature[i]) return false;
     return true;
 }
 
+// Gives every query still open the walk's outcome.
+void AnswerTheRest(ChunkQuery* queries, int count, std::int32_t outcome) {
+    for (int i = 0; i < count; ++i)
+        if (queries[i].position == 0) queries[i].position = outcome;
+}
+
+// Gives the chunk at `position` of type `type` to the open queries of that
+// type; true when none is left open.
+bool Answer(ChunkQuery* queries, int count, const std::uint8_t* type, std::int32_t position) {
+    bool allAnswered = true;
+    for (int i = 0; i < count; ++i) {
+        if (queries[i].position == 0 && ChunkTypeEquals(type, queries[i].wanted) != 0)
+            queries[i].position = position;
+        allAnswered = allAnswered && queries[i].position != 0;
+    }
+    return allAnswered;
+}
+
 }  // namespace
 
-std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset) {
-    if (!HasSignatureAt(file, offset)) return 0;
+void FindChunks(ChunkSource& source, std::int32_t offset, ChunkQuery* queries, int count) {
+    for (int i = 0; i < count; ++i) queries[i].position = 0;
+    if (!HasSignatureAt(source, offset)) return;
     // The walk position is kept in 64 bits: a length above PNG's limit must
     // not wrap it round to a place already passed. Every step moves on by at
     // least the 12 bytes of a chunk's frame, so the walk always ends.
@@ -41,13 +57,21 @@ std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32
     for (;;) {
         std::uint8_t header[8];
         std::uint32_t done = 0;
-        if (!platform::ReadFromFile(file, header, sizeof header, &done)) return 0;
-        if (done < sizeof header) return -1;
-        if (ChunkTypeEquals(header + 4, wanted) != 0) return static_cast<std::int32_t>(position);
+        if (source.Fetch(position, header, sizeof header, &done) != Fetched::Ok) return;
+        if (done < sizeof header) return AnswerTheRest(queries, count, -1);
+        if (Answer(queries, count, header + 4, static_cast<std::int32_t>(position))) return;
         position += std::int64_t{LoadBigEndian32(header)} + 12;
-        if (position > INT32_MAX) return 0;  // beyond what a file position can say
-        if (!platform::SetFilePosition(file, static_cast<std::int32_t>(position),
-                                       platform::SeekFrom::Start))
-            return 0;
+        if (position > INT32_MAX) return;  // beyond what a file position can say
     }
+}
+
+std::int32_t FindChunk(ChunkSource& source, const char* wanted, std::int32_t offset) {
+    ChunkQuery query{wanted, 0};
+    FindChunks(source, offset, &query, 1);
+    return query.position;
+}
+
+std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset) {
+    FileCalls calls(file, FileCalls::Family::Newer);
+    return FindChunk(calls, wanted, offset);
 }

@@ -12,8 +12,8 @@ namespace {
 // One chunk header of the run, and where the chunk that follows it begins.
 struct RunHeader {
     std::uint32_t dataLength = 0;
-    std::int32_t dataStart = 0;
-    std::int32_t nextChunk = 0;
+    std::int64_t dataStart = 0;
+    std::int64_t nextChunk = 0;
 };
 
 // What the chunk header at a position says about the run.
@@ -24,31 +24,30 @@ enum class Header { InRun, EndsRun, Unreadable };
 // still reach (a longer one cannot be real, and positioning over it would
 // wrap). Any other header ends the run, and so does the end of the file; a
 // file that fails to seek or read is Unreadable.
-Header ReadRunHeader(platform::FileHandle file, std::int32_t position, RunHeader* header) {
+Header ReadRunHeader(ChunkSource& source, std::int64_t position, RunHeader* header) {
     if (position < 0) return Header::EndsRun;  // no chunk lies before the file
-    if (!platform::SetFilePosition(file, position, platform::SeekFrom::Start))
-        return Header::Unreadable;
     std::uint8_t bytes[8];
     std::uint32_t done = 0;
-    if (!platform::ReadFromFile(file, bytes, sizeof bytes, &done)) return Header::Unreadable;
+    if (source.Fetch(position, bytes, sizeof bytes, &done) != Fetched::Ok)
+        return Header::Unreadable;
     if (done != sizeof bytes) return Header::EndsRun;
     if (ChunkTypeEquals(bytes + 4, "IDAT") == 0) return Header::EndsRun;
     header->dataLength = LoadBigEndian32(bytes);
-    const std::int64_t next = std::int64_t{position} + 12 + header->dataLength;
+    const std::int64_t next = position + 12 + header->dataLength;
     if (next > INT32_MAX) return Header::EndsRun;
     header->dataStart = position + 8;
-    header->nextChunk = static_cast<std::int32_t>(next);
+    header->nextChunk = next;
     return Header::InRun;
 }
 
 // The sum of the data lengths of the run at `offset`, false when the file
 // fails. Each chunk of the run ends below 2^31, so the sum stays below 2^31 too.
-bool RunLength(platform::FileHandle file, std::int32_t offset, std::uint32_t* total) {
+bool RunLength(ChunkSource& source, std::int32_t offset, std::uint32_t* total) {
     *total = 0;
     RunHeader header;
     Header read;
-    for (std::int32_t position = offset;
-         (read = ReadRunHeader(file, position, &header)) == Header::InRun;
+    for (std::int64_t position = offset;
+         (read = ReadRunHeader(source, position, &header)) == Header::InRun;
          position = header.nextChunk)
         *total += header.dataLength;
     return read != Header::Unreadable;
@@ -58,19 +57,18 @@ bool RunLength(platform::FileHandle file, std::int32_t offset, std::uint32_t* to
 // bytes arrived; false when the file fails. A file that ends inside a chunk's
 // data ends the gather with the bytes that were there, so nothing unread is
 // ever handed on.
-bool GatherRun(platform::FileHandle file, std::int32_t offset, std::uint8_t* buffer,
+bool GatherRun(ChunkSource& source, std::int32_t offset, std::uint8_t* buffer,
                std::uint32_t capacity, std::uint32_t* gathered) {
     *gathered = 0;
     RunHeader header;
     Header read;
-    for (std::int32_t position = offset;
-         (read = ReadRunHeader(file, position, &header)) == Header::InRun;
+    for (std::int64_t position = offset;
+         (read = ReadRunHeader(source, position, &header)) == Header::InRun;
          position = header.nextChunk) {
         const std::uint32_t room = capacity - *gathered;
         const std::uint32_t wanted = header.dataLength < room ? header.dataLength : room;
         std::uint32_t done = 0;
-        if (!platform::SetFilePosition(file, header.dataStart, platform::SeekFrom::Start) ||
-            !platform::ReadFromFile(file, buffer + *gathered, wanted, &done))
+        if (source.Fetch(header.dataStart, buffer + *gathered, wanted, &done) != Fetched::Ok)
             return false;
         *gathered += done;
         if (done != header.dataLength) return true;
@@ -81,22 +79,27 @@ bool GatherRun(platform::FileHandle file, std::int32_t offset, std::uint8_t* buf
 }  // namespace
 
 ResultCode IdatChunk::Read(platform::FileHandle file, std::int32_t offset) {
+    FileCalls calls(file, FileCalls::Family::Newer);
+    return ReadFrom(calls, offset);
+}
+
+ResultCode IdatChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
     // No stale data: with no IDAT at `offset` the chunk is empty.
     Release();
     // A file that fails while the run is read gives no data: what a failed
     // read left in the buffer is not the file's.
     std::uint32_t total = 0;
-    if (!RunLength(file, offset, &total)) return ResultCode::ReadError;
+    if (!RunLength(source, offset, &total)) return ResultCode::ReadError;
     // The run holds no more data than the file from `offset` on: lengths that
     // claim more are cut there before the buffer is sized (the gather hands on
     // only the bytes it really reads anyway).
     std::int64_t fileSize = 0;
-    if (platform::FileSize(file, &fileSize) && std::int64_t{total} > fileSize - offset)
+    if (source.Size(&fileSize) && std::int64_t{total} > fileSize - offset)
         total = fileSize > offset ? static_cast<std::uint32_t>(fileSize - offset) : 0;
     if (total == 0) return ResultCode::Ok;
     if (ReplaceData(total) == nullptr) return ResultCode::OutOfMemory;
     std::uint32_t gathered = 0;
-    const bool whole = GatherRun(file, offset, data, total, &gathered);
+    const bool whole = GatherRun(source, offset, data, total, &gathered);
     length = whole ? gathered : 0;
     if (length == 0) {
         platform::HeapRelease(data);

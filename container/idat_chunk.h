@@ -11,7 +11,9 @@
 class IdatChunk : public PngChunk {
 public:
     IdatChunk() = default;
+    // Straight from the handle, with the newer family of file calls.
     ResultCode Read(platform::FileHandle file, std::int32_t offset) override;
+    ResultCode ReadFrom(ChunkSource& source, std::int32_t offset) override;
     ResultCode Write(platform::FileHandle file) override;
 
     std::int32_t compressionLevel = 0;  // deflate level of a save: 1, 6 or 9

@@ -21,8 +21,8 @@ std::int32_t ChannelsOfColorType(std::uint8_t colorType) {
 
 }  // namespace
 
-ResultCode IhdrChunk::Read(platform::FileHandle file, std::int32_t offset) {
-    const ResultCode read = PngChunk::Read(file, offset);
+ResultCode IhdrChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
+    const ResultCode read = PngChunk::ReadFrom(source, offset);
     if (read != ResultCode::Ok) return read;
     if (ChunkTypeEquals(type, "IHDR") == 0) {
         Release();

@@ -7,7 +7,7 @@
 class IhdrChunk : public PngChunk {
 public:
     IhdrChunk() = default;
-    ResultCode Read(platform::FileHandle file, std::int32_t offset) override;
+    ResultCode ReadFrom(ChunkSource& source, std::int32_t offset) override;
     ResultCode Write(platform::FileHandle file) override;
 
     // 1 for colour types 0 and 4 (grey, grey and alpha); valid after a Read.

@@ -8,8 +8,8 @@ constexpr std::uint32_t kPhysBytes = 9;
 constexpr std::uint8_t kUnitMetre = 1;
 }  // namespace
 
-ResultCode PhysChunk::Read(platform::FileHandle file, std::int32_t offset) {
-    const ResultCode read = PngChunk::Read(file, offset);
+ResultCode PhysChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
+    const ResultCode read = PngChunk::ReadFrom(source, offset);
     if (read != ResultCode::Ok) return read;
     // A chunk too short for its unit byte carries no usable resolution, the
     // same as one whose unit is unknown.

@@ -6,7 +6,7 @@
 class PhysChunk : public PngChunk {
 public:
     PhysChunk() = default;
-    ResultCode Read(platform::FileHandle file, std::int32_t offset) override;
+    ResultCode ReadFrom(ChunkSource& source, std::int32_t offset) override;
     ResultCode Write(platform::FileHandle file) override;
 
     std::uint32_t pixelsPerUnitX = 0;

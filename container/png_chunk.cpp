@@ -5,18 +5,13 @@
 
 namespace {
 
-// Reads exactly `count` bytes with the older file family; false when the read
-// fails or the file ends first.
-bool LegacyReadAll(platform::FileHandle file, void* buffer, std::uint32_t count) {
-    const std::int32_t got = platform::LegacyRead(file, buffer, count);
-    return got >= 0 && static_cast<std::uint32_t>(got) == count;
-}
-
-bool ReadBigEndian32(platform::FileHandle file, std::uint32_t* value) {
-    std::uint8_t bytes[4];
-    if (!LegacyReadAll(file, bytes, sizeof bytes)) return false;
-    *value = LoadBigEndian32(bytes);
-    return true;
+// Reads exactly `count` bytes at `position`: Ok, SeekError when the source
+// cannot be positioned there, else ReadError (a file that ends first too).
+ResultCode ReadExactly(ChunkSource& source, std::int64_t position, void* buffer,
+                       std::uint32_t count) {
+    const Fetched fetched = FetchAll(source, position, buffer, count);
+    if (fetched == Fetched::Ok) return ResultCode::Ok;
+    return fetched == Fetched::SeekFailed ? ResultCode::SeekError : ResultCode::ReadError;
 }
 
 // Type bytes have their top bit clear; the property bits are tested on the rest.
@@ -43,26 +38,39 @@ int PngChunk::IsPublic() { return PropertyBitClear(type[1]) ? 1 : 0; }
 int PngChunk::IsUnsafeToCopy() { return PropertyBitClear(type[3]) ? 1 : 0; }
 
 ResultCode PngChunk::Read(platform::FileHandle file, std::int32_t offset) {
-    if (!platform::LegacySeek(file, offset)) return ResultCode::SeekError;
-    if (!ReadBigEndian32(file, &length)) return ResultCode::ReadError;
-    if (!LegacyReadAll(file, type, 4)) return ResultCode::ReadError;
+    FileCalls calls(file, FileCalls::Family::Legacy);
+    return ReadFrom(calls, offset);
+}
+
+ResultCode PngChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
+    std::uint8_t head[8];
+    const ResultCode headRead = ReadExactly(source, offset, head, sizeof head);
+    // The file could not be positioned at the chunk: only a failure of the
+    // first step says so.
+    if (headRead != ResultCode::Ok) return headRead;
+    length = LoadBigEndian32(head);
+    for (int i = 0; i < 4; ++i) type[i] = head[4 + i];
     for (int i = 0; i < 4; ++i)
         if (type[i] >= 0x80u) return ResultCode::ReadError;
+    const std::int64_t dataStart = std::int64_t{offset} + 8;
     if (length != 0) {
         // The data read leaves no partial buffer behind: a file that ends
         // inside the data gives a chunk without data. A length beyond the end
         // of the file is known to end so before anything is allocated: a
         // 20-byte file must not make the module ask for 4 GiB.
         std::int64_t fileSize = 0;
-        const bool beyondTheEnd =
-            platform::FileSize(file, &fileSize) && std::int64_t{offset} + 8 + length > fileSize;
-        if (beyondTheEnd || ReplaceData(length) == nullptr || !LegacyReadAll(file, data, length)) {
+        const bool beyondTheEnd = source.Size(&fileSize) && dataStart + length > fileSize;
+        if (beyondTheEnd || ReplaceData(length) == nullptr ||
+            ReadExactly(source, dataStart, data, length) != ResultCode::Ok) {
             platform::HeapRelease(data);
             data = nullptr;
             return ResultCode::ReadError;
         }
     }
-    if (!ReadBigEndian32(file, &crc)) return ResultCode::ReadError;
+    std::uint8_t field[4];
+    if (ReadExactly(source, dataStart + length, field, sizeof field) != ResultCode::Ok)
+        return ResultCode::ReadError;
+    crc = LoadBigEndian32(field);
     return ResultCode::Ok;
 }
 

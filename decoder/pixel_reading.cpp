@@ -2,6 +2,7 @@
 #include "pixel_reading.h"
 
 #include "container/chunk_search.h"
+#include "container/file_window.h"
 #include "container/idat_chunk.h"
 #include "container/ihdr_chunk.h"
 #include "decode_geometry.h"
@@ -16,9 +17,9 @@ namespace {
 constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
 }  // namespace
 
-ResultCode DecodeImage(const IdatChunk& idat, platform::FileHandle file, std::uint8_t* block) {
+ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, std::uint8_t* block) {
     IhdrChunk ihdr;
-    const ResultCode read = ihdr.Read(file, kIhdrOffset);
+    const ResultCode read = ihdr.ReadFrom(file, kIhdrOffset);
     if (read != ResultCode::Ok) return read;
     // The same mapping and limits as fioReadHeader: a header that the host
     // could not have been told about gets no pixels, so no size the decoders
@@ -37,15 +38,16 @@ extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_
     WaitCursor waitCursor;
     PixelBlock pixels(buffer, offset);
     if (pixels.firstByte() == nullptr) return 0;
-    const std::int32_t position = FindChunk(file, "IDAT", 0);
+    FileWindow window(file);
+    const std::int32_t position = FindChunk(window, "IDAT", 0);
     if (position == -1 || position == 0) return 0;
     IdatChunk idat;
-    if (idat.Read(file, position) != ResultCode::Ok) return 0;
+    if (idat.ReadFrom(window, position) != ResultCode::Ok) return 0;
     // What the decoder meets in the stream does not reach the host: a damaged
     // or short file still shows what it holds. The read fails for what is no
     // fault of the file and leaves the image short: memory that runs out, or a
     // file that fails to seek or read (the header fioReadHeader read included).
-    const ResultCode decoded = DecodeImage(idat, file, pixels.firstByte());
+    const ResultCode decoded = DecodeImage(idat, window, pixels.firstByte());
     const bool failed = decoded == ResultCode::OutOfMemory || decoded == ResultCode::ReadError ||
                         decoded == ResultCode::SeekError;
     return failed ? 0 : 1;

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "container/result_code.h"
-#include "platform/files.h"
+#include "container/chunk_source.h"
 
 class IdatChunk;
 
 // Reads the header at offset 8, refuses what fioReadHeader would refuse, and
 // runs the sequential or the interlaced decoder into `block`, the first pixel
 // byte. The header's result when it cannot be read; nothing is written then.
-ResultCode DecodeImage(const IdatChunk& idat, platform::FileHandle file, std::uint8_t* block);
+ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, std::uint8_t* block);

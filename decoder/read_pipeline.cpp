@@ -2,6 +2,7 @@
 #include "read_pipeline.h"
 
 #include "container/chunk_search.h"
+#include "container/file_window.h"
 #include "container/ihdr_chunk.h"
 #include "container/phys_chunk.h"
 #include "container/plte_chunk.h"
@@ -16,17 +17,25 @@ namespace {
 constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
 enum HeaderByte : int { kBitDepthByte = 8, kColorTypeByte = 9 };
 
-// The resolution of the file's pHYs chunk in pixels per metre; 0 and 0 when it
-// has none or it cannot be read.
-void ReadResolution(platform::FileHandle file) {
+// The resolution of the pHYs chunk at `position` (FindChunk's answer) in
+// pixels per metre; 0 and 0 when there is none or it cannot be read.
+void ReadResolution(ChunkSource& file, std::int32_t position) {
     resolutionX = 0;
     resolutionY = 0;
-    const std::int32_t position = FindChunk(file, "pHYs", 0);
     if (position == -1 || position == 0) return;
     PhysChunk phys;
-    if (phys.Read(file, position) != ResultCode::Ok) return;
+    if (phys.ReadFrom(file, position) != ResultCode::Ok) return;
     resolutionX = static_cast<std::int32_t>(phys.pixelsPerUnitX);
     resolutionY = static_cast<std::int32_t>(phys.pixelsPerUnitY);
+}
+
+// The palette of the PLTE chunk at `position` (FindChunk's answer); 0 when
+// there is none or none can be made.
+platform::PaletteHandle ReadPalette(ChunkSource& file, std::int32_t position) {
+    if (position == -1 || position == 0) return 0;
+    PlteChunk plte;
+    if (plte.ReadFrom(file, position) != ResultCode::Ok) return 0;
+    return plte.ToPalette();
 }
 
 }  // namespace
@@ -107,23 +116,24 @@ platform::PaletteHandle MakeGrayPalette(std::uint32_t bits, std::uint32_t greyBi
 extern "C" {
 
 RvPalette RV_API fioReadPalette(RvFile file) {
-    const std::int32_t position = FindChunk(file, "PLTE", 0);
-    if (position == -1 || position == 0) return 0;
-    PlteChunk plte;
-    if (plte.Read(file, position) != ResultCode::Ok) return 0;
-    return plte.ToPalette();
+    FileWindow window(file);
+    return ReadPalette(window, FindChunk(window, "PLTE", 0));
 }
 
 int32_t RV_API fioReadHeader(RvFile file, ImageHeader* header, int32_t wantPalette) {
-    ReadResolution(file);
+    // One walk finds the resolution and, when it is wanted, the palette.
+    FileWindow window(file);
+    ChunkQuery found[2] = {{"pHYs", 0}, {"PLTE", 0}};
+    FindChunks(window, 0, found, wantPalette != 0 ? 2 : 1);
+    ReadResolution(window, found[0].position);
     IhdrChunk ihdr;
-    if (ihdr.Read(file, kIhdrOffset) != ResultCode::Ok) return 0;
+    if (ihdr.ReadFrom(window, kIhdrOffset) != ResultCode::Ok) return 0;
     BitmapInfoHeader dib{};
     if (MapHeaderToDib(ihdr, &dib, resolutionX, resolutionY) != ResultCode::Ok) return 0;
     if (header == nullptr) return 0;
     FillImageHeader(header, dib);
     if (wantPalette != 0) {
-        header->palette = fioReadPalette(file);
+        header->palette = ReadPalette(window, found[1].position);
         if (header->palette == 0 && ihdr.IsGray() != 0)
             header->palette = MakeGrayPalette(
                 dib.biBitCount, static_cast<std::uint32_t>(ihdr.bitDepth > 8 ? 8 : ihdr.bitDepth));
