@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "container/crc32.h"
+#include "container/file_window.h"
 #include "png_recipe.h"
 #include "support/temp_file.h"
 
@@ -114,6 +117,30 @@ TEST(FindChunk, FindsTheFirstChunkOfTheTypeOrSaysWhyNot) {
         TempFile file(c.file);
         EXPECT_EQ(FindChunk(file.Handle(), c.wanted, c.offset), c.expected)
             << c.name << ", looking for " << c.wanted;
+    }
+}
+
+// The reading exports walk a window over the file, of any size against the
+// chunks, and ask several questions of one walk: every answer is the one the
+// table gives for a walk of its own.
+TEST(FindChunks, OneWalkThroughAWindowAnswersEveryTypeAsItsOwnWalkDoes) {
+    const char* const types[] = {"IHDR", "IDAT", "PLTE", "pHYs", "IEND", "tEXt", "zzZz"};
+    constexpr int kTypes = sizeof types / sizeof types[0];
+    for (const SearchCase& c : SearchCases()) {
+        TempFile file(c.file);
+        for (const std::uint32_t capacity : {1u, 5u, 12u, 64u, FileWindow::kWindowBytes}) {
+            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(capacity));
+            FileWindow window(file.Handle(), capacity);
+            EXPECT_EQ(FindChunk(window, c.wanted, c.offset), c.expected) << c.wanted;
+            ChunkQuery queries[kTypes + 1];
+            for (int i = 0; i < kTypes; ++i) queries[i] = {types[i], 12345};
+            queries[kTypes] = {c.wanted, 12345};
+            FindChunks(window, c.offset, queries, kTypes + 1);
+            EXPECT_EQ(queries[kTypes].position, c.expected) << c.wanted;
+            for (int i = 0; i < kTypes; ++i)
+                EXPECT_EQ(queries[i].position, FindChunk(file.Handle(), types[i], c.offset))
+                    << types[i];
+        }
     }
 }
 

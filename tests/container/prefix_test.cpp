@@ -10,6 +10,7 @@
 #include "adam7.h"
 #include "container/byte_order.h"
 #include "container/chunk_search.h"
+#include "container/file_window.h"
 #include "container/idat_chunk.h"
 #include "container/ihdr_chunk.h"
 #include "container/phys_chunk.h"
@@ -184,6 +185,41 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         ASSERT_EQ(test_heap::LiveBlocks(), live);
     }
+}
+
+// The reading exports take the same chunks out of a window over the file,
+// which serves their heads and data from memory and reads large data
+// straight: every cut gives what the handle's own calls give.
+TEST_P(EveryPrefix, AWindowOfAnySizeReadsEveryCutAsTheHandleDoes) {
+    const std::size_t live = test_heap::LiveBlocks();
+    for (std::size_t size = 0; size <= whole_.size(); size += 1 + size / 16) {
+        SCOPED_TRACE(testing::Message() << GetParam() << " cut at " << size);
+        // A window counts on the handle standing where its own reads left it.
+        TempFile file(recipe::Cut(whole_, size)), windowFile(recipe::Cut(whole_, size));
+        for (const std::uint32_t capacity : {7u, 100u, FileWindow::kWindowBytes}) {
+            SCOPED_TRACE(capacity);
+            FileWindow window(windowFile.Handle(), capacity);
+            for (const ChunkPlace& place : chunks_) {
+                const auto at = static_cast<std::int32_t>(place.position);
+                PngChunk direct, windowed;
+                ASSERT_EQ(windowed.ReadFrom(window, at), direct.Read(file.Handle(), at));
+                EXPECT_EQ(windowed.length, direct.length);
+                EXPECT_EQ(windowed.crc, direct.crc);
+                if (direct.data != nullptr && windowed.data != nullptr) {
+                    EXPECT_EQ(Bytes(windowed.data, windowed.data + windowed.length),
+                              Bytes(direct.data, direct.data + direct.length));
+                }
+                if (place.type != "IDAT") continue;
+                IdatChunk run, windowedRun;
+                ASSERT_EQ(windowedRun.ReadFrom(window, at), run.Read(file.Handle(), at));
+                EXPECT_EQ(Bytes(windowedRun.data, windowedRun.data + windowedRun.length),
+                          Bytes(run.data, run.data + run.length));
+            }
+            IhdrChunk header, windowedHeader;
+            EXPECT_EQ(windowedHeader.ReadFrom(window, 8), header.Read(file.Handle(), 8));
+        }
+    }
+    EXPECT_EQ(test_heap::LiveBlocks(), live);
 }
 
 INSTANTIATE_TEST_SUITE_P(PngSuite, EveryPrefix,

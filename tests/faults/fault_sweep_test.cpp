@@ -114,16 +114,23 @@ struct DecodeKind {
     std::uint8_t bitDepth;
     std::uint8_t colorType;
     bool interlaced;
+    std::uint32_t width = 9;
+    std::uint32_t height = 7;
+    std::size_t idatSize = 1 << 20;  // the longest IDAT chunk
 };
 
+// The reading exports read a small file in one piece; the large one spans
+// several windows, with IDAT chunks both shorter and longer than a window, so
+// that the refills and the reads straight into the stream fail in turn too.
 const DecodeKind kDecodeKinds[] = {
     {"Palette", 4, 3, false},     {"Grey", 8, 0, false},  {"Rgb", 8, 2, false},
     {"Rgba", 8, 6, false},        {"Deep", 16, 2, false}, {"Adam7", 8, 2, true},
-    {"Adam7Palette", 2, 3, true},
+    {"Adam7Palette", 2, 3, true}, {"Large", 8, 2, false, 300, 200, 70000},
 };
 
 Bytes KindFile(const DecodeKind& kind) {
-    const pw::Image image = pw::RandomImage(9, 7, kind.bitDepth, kind.colorType, 77);
+    const pw::Image image =
+        pw::RandomImage(kind.width, kind.height, kind.bitDepth, kind.colorType, 77);
     Bytes plte;
     if (kind.colorType == 3) {
         Bytes colours;
@@ -133,7 +140,7 @@ Bytes KindFile(const DecodeKind& kind) {
     }
     const Bytes raw =
         pw::ImageData(image, kind.interlaced, [](std::uint32_t row) { return row % 5; });
-    return pw::File(image, kind.interlaced ? 1 : 0, pw::Compress(raw), plte);
+    return pw::File(image, kind.interlaced ? 1 : 0, pw::Compress(raw), plte, kind.idatSize);
 }
 
 std::string KindName(const ::testing::TestParamInfo<DecodeKind>& info) { return info.param.name; }
