@@ -1,5 +1,6 @@
 // The image data. Reading gathers the data of all consecutive IDAT chunks into
-// one buffer; writing puts the encoder's whole stream out as one IDAT chunk.
+// one buffer; writing puts `data` out as one IDAT chunk with its CRC (a save
+// writes its stream through an IdatStream).
 //
 // After a Read, `length` is the number of bytes really gathered: when the file
 // ends inside an IDAT chunk, the data stops where the file does. A seek or read
@@ -15,6 +16,4 @@ public:
     ResultCode Read(platform::FileHandle file, std::int32_t offset) override;
     ResultCode ReadFrom(ChunkSource& source, std::int32_t offset) override;
     ResultCode Write(platform::FileHandle file) override;
-
-    std::int32_t compressionLevel = 0;  // deflate level of a save: 1, 6 or 9
 };

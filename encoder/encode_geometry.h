@@ -20,7 +20,7 @@ struct EncodeGeometry {
     std::uint32_t rowBytes = 0;       // bytes of one PNG image row, without its filter byte
     std::uint32_t rowPitch = 0;       // rowBytes + 1
     std::uint32_t dataSize = 0;       // uncompressed image data, filter bytes included
-    std::uint32_t outputSize = 0;     // room given to the deflater
+    std::uint32_t outputSize = 0;     // most bytes the output buffer may grow to
     std::int32_t filterDistance = 1;  // bytes from a byte to the same byte of the left pixel
     std::int32_t rowFilter = 0;       // filter type of every non-interlaced row
 };

@@ -216,7 +216,7 @@ int ExtractPasses(std::uint8_t* passes, const std::uint8_t* firstPixel, std::uin
     return 1;
 }
 
-ResultCode EncodeInterlaced(IdatChunk& chunk, const IhdrChunk& header,
+ResultCode EncodeInterlaced(IdatStream& idat, const IhdrChunk& header,
                             const std::uint8_t* firstPixel) {
     EncodeGeometry g;
     const ResultCode geometry = InterlacedGeometry(header, &g);
@@ -234,7 +234,7 @@ ResultCode EncodeInterlaced(IdatChunk& chunk, const IhdrChunk& header,
     stepProgress(48);
     const PassLayout layout(firstPixel, g.width, g.height, 0, g.pixelBits);
     PassStrips rows(layout, g.height, strip, stripBytes);
-    const ResultCode result = CompressIntoChunk(chunk, rows, g);
+    const ResultCode result = CompressIntoChunk(idat, rows, g);
     platform::HeapRelease(strip);
     return result;
 }

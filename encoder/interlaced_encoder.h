@@ -4,16 +4,17 @@
 
 #include <cstdint>
 
-#include "../container/idat_chunk.h"
+#include "../container/idat_stream.h"
 #include "../container/ihdr_chunk.h"
 #include "../container/result_code.h"
 
-// Extracts the passes and compresses them at chunk.compressionLevel; every
-// row gets filter type 0. On Ok the chunk's data holds the zlib stream and
-// length its size. Reports progress 16, 48 and 96. OutOfMemory when the pass
-// buffer cannot be had (or a size does not fit), Failed for a pixel size the
-// passes are not cut for (2 bits among them), CompressError when deflate fails.
-ResultCode EncodeInterlaced(IdatChunk& chunk, const IhdrChunk& header,
+// Extracts the passes and compresses them at idat.compressionLevel; every
+// row gets filter type 0. On Ok idat.data holds the zlib stream. Reports
+// progress 16, 48 and 96. OutOfMemory when the pass buffer cannot be had (or
+// a size does not fit), Failed for a pixel size the passes are not cut for
+// (2 bits among them), CompressError when the output buffer cannot grow as
+// far as the stream needs or deflate fails.
+ResultCode EncodeInterlaced(IdatStream& idat, const IhdrChunk& header,
                             const std::uint8_t* firstPixel);
 
 // Writes the non-empty passes of the `width` x `height` DIB at `firstPixel`

@@ -71,7 +71,7 @@ ResultCode WritePalette(platform::FileHandle file) {
 }
 
 // The chunks in file order, each written only after the one before it was.
-ResultCode WriteStream(platform::FileHandle file, IdatChunk& idat) {
+ResultCode WriteStream(platform::FileHandle file, const IdatStream& idat) {
     if (!WriteFixedBytes(file, PngSignature, sizeof PngSignature)) return ResultCode::WriteError;
     stepProgress(112);
     ResultCode result = saveHeader.Write(file);
@@ -101,7 +101,7 @@ ResultCode WriteStream(platform::FileHandle file, IdatChunk& idat) {
 ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) {
     loadSaveOptions();
     saveHeader.interlaceMethod = interlaceSetting != 0 ? 1 : 0;
-    IdatChunk idat;
+    IdatStream idat;
     const Compression compression = CompressionFor(qualitySetting);
     idat.compressionLevel = compression.level;
     saveHeader.filterType = compression.filterType;
@@ -117,9 +117,9 @@ ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) 
 
 }  // namespace
 
-ResultCode EncodeImage(IdatChunk& chunk, const IhdrChunk& header, const std::uint8_t* firstPixel) {
-    if (header.interlaceMethod != 0) return EncodeInterlaced(chunk, header, firstPixel);
-    return EncodeSequential(chunk, header, firstPixel);
+ResultCode EncodeImage(IdatStream& idat, const IhdrChunk& header, const std::uint8_t* firstPixel) {
+    if (header.interlaceMethod != 0) return EncodeInterlaced(idat, header, firstPixel);
+    return EncodeSequential(idat, header, firstPixel);
 }
 
 extern "C" {

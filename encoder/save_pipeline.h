@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "../container/idat_chunk.h"
+#include "../container/idat_stream.h"
 #include "../container/ihdr_chunk.h"
 #include "../container/result_code.h"
 
 // Runs EncodeInterlaced when header.interlaceMethod is nonzero, else
 // EncodeSequential, and passes its result on.
-ResultCode EncodeImage(IdatChunk& chunk, const IhdrChunk& header, const std::uint8_t* firstPixel);
+ResultCode EncodeImage(IdatStream& idat, const IhdrChunk& header, const std::uint8_t* firstPixel);

@@ -108,6 +108,30 @@ private:
     std::uint32_t size_;
 };
 
+// Gives deflate the buffer's next free room once it has filled what it had;
+// false when the buffer cannot grow any further.
+bool ProvideRoom(GrowingBuffer& output) {
+    if (zStream.avail_out != 0) return true;
+    std::uint32_t room = 0;
+    zStream.next_out = output.Room(&room);
+    zStream.avail_out = room;
+    return room != 0;
+}
+
+// Runs deflate on what zStream holds until it is done with it: without a
+// flush until the whole piece is taken in, with Z_FINISH until the stream
+// ends. The buffer grows as deflate fills it; Z_BUF_ERROR when it cannot.
+int DeflateInto(GrowingBuffer& output, int flush) {
+    for (;;) {
+        if (!ProvideRoom(output)) return Z_BUF_ERROR;
+        const std::uint32_t room = zStream.avail_out;
+        const int status = deflate(&zStream, flush);
+        output.Fill(room - zStream.avail_out);
+        if (status != Z_OK) return status;
+        if (flush == Z_NO_FLUSH && zStream.avail_in == 0) return Z_OK;
+    }
+}
+
 }  // namespace
 
 std::uint32_t StripBytes(const EncodeGeometry& g, std::uint32_t longestRow) {
@@ -116,17 +140,14 @@ std::uint32_t StripBytes(const EncodeGeometry& g, std::uint32_t longestRow) {
     return bytes < g.dataSize ? bytes : g.dataSize;
 }
 
-ResultCode CompressIntoChunk(IdatChunk& chunk, RowSource& rows, const EncodeGeometry& g) {
-    ResultCode result = ResultCode::CompressError;
-    platform::HeapRelease(chunk.data);
-    chunk.data = AllocateBytes(g.outputSize);
-    if (chunk.data != nullptr)
-        result = CompressRows(chunk, chunk.data, rows, g.outputSize, g.dataSize);
+ResultCode CompressIntoChunk(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    idat.data.Reset(g.outputSize);
+    const ResultCode result = CompressRows(idat, rows, g.dataSize);
     stepProgress(96);
-    return result == ResultCode::Ok ? ResultCode::Ok : ResultCode::CompressError;
+    return result;
 }
 
-ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
+ResultCode EncodeSequential(IdatStream& idat, const IhdrChunk& header,
                             const std::uint8_t* firstPixel) {
     EncodeGeometry g;
     const ResultCode geometry = SequentialGeometry(header, &g);
@@ -143,27 +164,33 @@ ResultCode EncodeSequential(IdatChunk& chunk, const IhdrChunk& header,
     stepProgress(16);
     stepProgress(48);
     FilteredRows rows(firstPixel, g, scratch, stripBytes);
-    const ResultCode result = CompressIntoChunk(chunk, rows, g);
+    const ResultCode result = CompressIntoChunk(idat, rows, g);
     platform::HeapRelease(scratch);
     return result;
 }
 
-ResultCode CompressImageData(IdatChunk& chunk, std::uint8_t* output, const std::uint8_t* input,
-                             std::uint32_t outputSize, std::uint32_t inputSize) {
+ResultCode CompressImageData(IdatStream& idat, const std::uint8_t* input, std::uint32_t inputSize) {
     WholeBuffer whole(input, inputSize);
-    return CompressRows(chunk, output, whole, outputSize, inputSize);
+    return CompressRows(idat, whole, inputSize);
 }
 
-ResultCode CompressRows(IdatChunk& chunk, std::uint8_t* output, RowSource& rows,
-                        std::uint32_t outputSize, std::uint32_t inputSize) {
+ResultCode CompressRows(IdatStream& idat, RowSource& rows, std::uint32_t inputSize) {
+    // The first block is taken before deflate's state, as the whole output
+    // buffer once was: a heap that cannot give it fails the save at once.
+    idat.data.Clear();
+    std::uint32_t room = 0;
+    std::uint8_t* firstRoom = idat.data.Room(&room);
+    if (firstRoom == nullptr) return ResultCode::CompressError;
     RouteZlibToModuleHeap();
     // The macro passes the version and record size of the zlib the module is
     // built with; zlib's defaults (32 KB window, memory level 8) give the
     // zlib header and Adler-32 trailer PNG requires.
-    if (deflateInit(&zStream, chunk.compressionLevel) != Z_OK) return ResultCode::CompressError;
-
-    zStream.next_out = output;
-    zStream.avail_out = outputSize;
+    if (deflateInit(&zStream, idat.compressionLevel) != Z_OK) {
+        idat.data.Clear();
+        return ResultCode::CompressError;
+    }
+    zStream.next_out = firstRoom;
+    zStream.avail_out = room;
     std::uint32_t handed = 0;
     int status = Z_OK;
     for (;;) {
@@ -177,21 +204,14 @@ ResultCode CompressRows(IdatChunk& chunk, std::uint8_t* output, RowSource& rows,
             status = Z_BUF_ERROR;
             break;
         }
-        // Without a flush deflate takes in the whole piece while it has room;
-        // input left over means the room is used up, which the whole stream
-        // would overrun as well.
-        status = deflate(&zStream, Z_NO_FLUSH);
-        if (status == Z_OK && zStream.avail_in != 0) status = Z_BUF_ERROR;
+        status = DeflateInto(idat.data, Z_NO_FLUSH);
         if (status != Z_OK) break;
     }
-    // The output room always exceeds what deflate needs for the whole input,
-    // so one call finishes; a second with nothing changed lets it drain.
-    if (status == Z_OK) status = deflate(&zStream, Z_FINISH);
-    if (status == Z_OK) status = deflate(&zStream, Z_FINISH);
-    if (status != Z_STREAM_END) {
-        deflateEnd(&zStream);
+    if (status == Z_OK) status = DeflateInto(idat.data, Z_FINISH);
+    const bool whole = status == Z_STREAM_END;
+    if (deflateEnd(&zStream) != Z_OK || !whole) {
+        idat.data.Clear();
         return ResultCode::CompressError;
     }
-    chunk.length = static_cast<std::uint32_t>(zStream.total_out);
-    return deflateEnd(&zStream) == Z_OK ? ResultCode::Ok : ResultCode::CompressError;
+    return ResultCode::Ok;
 }

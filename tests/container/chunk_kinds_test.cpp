@@ -246,7 +246,6 @@ TEST_F(ChunkKinds, IdatGatherOutOfMemoryLeavesTheChunkEmpty) {
 TEST_F(ChunkKinds, IdatWriteIsOneChunkOfTheWholeStream) {
     TempFile file;
     IdatChunk idat;
-    idat.compressionLevel = 9;
     const Bytes stream = recipe::Filled(300, 7);
     idat.data = HeapCopy(stream);
     idat.length = 300;

@@ -11,6 +11,7 @@
 #include "encoder/sequential_encoder.h"
 #include "encoder_fixtures.h"
 #include "progress_recorder.h"
+#include "stream_bytes.h"
 #include "support/faulty_heap.h"
 
 namespace {
@@ -47,16 +48,16 @@ struct Encoded {
 };
 
 Encoded Encode(const Dib& dib, bool interlaced, std::uint8_t filterType = 3, int level = 6) {
-    IdatChunk chunk;
-    chunk.compressionLevel = level;
+    IdatStream idat;
+    idat.compressionLevel = level;
     IhdrChunk header;
     FillHeader(header, dib, filterType);
     Encoded encoded;
-    encoded.result = interlaced ? EncodeInterlaced(chunk, header, dib.bytes.data())
-                                : EncodeSequential(chunk, header, dib.bytes.data());
+    encoded.result = interlaced ? EncodeInterlaced(idat, header, dib.bytes.data())
+                                : EncodeSequential(idat, header, dib.bytes.data());
     if (encoded.result == ResultCode::Ok) {
-        encoded.stream.assign(chunk.data, chunk.data + chunk.length);
-        encoded.data = Inflate(chunk.data, chunk.length);
+        encoded.stream = StreamBytes(idat.data);
+        encoded.data = Inflate(encoded.stream.data(), encoded.stream.size());
     }
     return encoded;
 }
@@ -216,13 +217,13 @@ TEST(EncodeInterlaced, TwoBitImageFailsAfterTheBufferIsAllocated) {
     const std::size_t live = test_heap::LiveBlocks();
     {
         ProgressRecorder recorder;
-        IdatChunk chunk;
-        chunk.compressionLevel = 6;
+        IdatStream idat;
+        idat.compressionLevel = 6;
         IhdrChunk header;
         FillHeader(header, dib);
-        EXPECT_EQ(EncodeInterlaced(chunk, header, dib.bytes.data()), ResultCode::Failed);
+        EXPECT_EQ(EncodeInterlaced(idat, header, dib.bytes.data()), ResultCode::Failed);
         EXPECT_EQ(recorder.currents(), (std::vector<int>{16}));
-        EXPECT_EQ(chunk.data, nullptr);
+        EXPECT_EQ(idat.data.Capacity(), 0u);
     }
     EXPECT_EQ(test_heap::LiveBlocks(), live);
     EXPECT_EQ(Encode(dib, false).result, ResultCode::Ok);
@@ -234,7 +235,7 @@ struct AllocationCase {
     const char* name;
     bool interlaced;
     std::uint32_t bitsPerPixel;
-    int failingAllocation;  // 0: the strip buffer; 1: the output
+    int failingAllocation;  // 0: the strip buffer; 1: the output's first block
     ResultCode result;
     std::vector<int> progress;
 };
@@ -247,22 +248,22 @@ TEST_P(EncoderAllocation, FailsCleanlyWithTheRightProgress) {
     const std::size_t live = test_heap::LiveBlocks();
     {
         ProgressRecorder recorder;
-        IdatChunk chunk;
-        chunk.compressionLevel = 6;
+        IdatStream idat;
+        idat.compressionLevel = 6;
         IhdrChunk header;
         FillHeader(header, dib, 4);
         ResultCode result;
         {
             test_heap::FailingScope failing(c.failingAllocation);
-            result = c.interlaced ? EncodeInterlaced(chunk, header, dib.bytes.data())
-                                  : EncodeSequential(chunk, header, dib.bytes.data());
+            result = c.interlaced ? EncodeInterlaced(idat, header, dib.bytes.data())
+                                  : EncodeSequential(idat, header, dib.bytes.data());
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(recorder.currents(), c.progress);
         if (c.result == ResultCode::CompressError) {
             // The output buffer was the one refused: nothing compressed.
-            EXPECT_EQ(chunk.data, nullptr);
-            EXPECT_EQ(chunk.length, 0u);
+            EXPECT_EQ(idat.data.Size(), 0u);
+            EXPECT_EQ(idat.data.Capacity(), 0u);
         }
     }
     EXPECT_EQ(test_heap::LiveBlocks(), live);
@@ -273,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AllocationCase{"SequentialStripBuffer", false, 24, 0, ResultCode::OutOfMemory, {}},
         // Rows are filtered straight from the DIB, with no copy of the image:
-        // the second allocation is the output, filtered rows or not.
+        // the second allocation is the output's first block, filtered rows or
+        // not.
         AllocationCase{
             "SequentialOutputBuffer", false, 4, 1, ResultCode::CompressError, {16, 48, 96}},
         AllocationCase{"SequentialFilteredOutputBuffer",
@@ -317,28 +319,28 @@ TEST(CompressImageData, LevelShowsInTheZlibHeader) {
 TEST(CompressImageData, FailuresAreCompressErrors) {
     Bytes input(1000);
     for (std::size_t i = 0; i < input.size(); ++i) input[i] = std::uint8_t(i * 7919 % 251);
-    Bytes output(2000);
     {
-        IdatChunk chunk;
-        chunk.compressionLevel = 10;  // no level of zlib's
-        EXPECT_EQ(CompressImageData(chunk, output.data(), input.data(), 2000, 1000),
-                  ResultCode::CompressError);
-        EXPECT_EQ(chunk.length, 0u);
+        IdatStream idat;
+        idat.compressionLevel = 10;  // no level of zlib's
+        idat.data.Reset(2000);
+        EXPECT_EQ(CompressImageData(idat, input.data(), 1000), ResultCode::CompressError);
+        EXPECT_EQ(idat.data.Size(), 0u);
     }
     {
-        IdatChunk chunk;
-        chunk.compressionLevel = 6;
-        // Too little room: deflate cannot finish, and length stays as it was.
-        EXPECT_EQ(CompressImageData(chunk, output.data(), input.data(), 10, 1000),
-                  ResultCode::CompressError);
-        EXPECT_EQ(chunk.length, 0u);
+        IdatStream idat;
+        idat.compressionLevel = 6;
+        // Too little room: deflate cannot finish, and the buffer is given back.
+        idat.data.Reset(10);
+        EXPECT_EQ(CompressImageData(idat, input.data(), 1000), ResultCode::CompressError);
+        EXPECT_EQ(idat.data.Size(), 0u);
     }
     {
-        IdatChunk chunk;
-        chunk.compressionLevel = 6;
-        EXPECT_EQ(CompressImageData(chunk, output.data(), input.data(), 2000, 1000),
-                  ResultCode::Ok);
-        EXPECT_EQ(Inflate(output.data(), chunk.length), input);
+        IdatStream idat;
+        idat.compressionLevel = 6;
+        idat.data.Reset(2000);
+        EXPECT_EQ(CompressImageData(idat, input.data(), 1000), ResultCode::Ok);
+        const Bytes stream = StreamBytes(idat.data);
+        EXPECT_EQ(Inflate(stream.data(), stream.size()), input);
     }
 }
 

@@ -5,6 +5,8 @@
 // span many strips, with rows longer than a strip, and pieces cut anywhere.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 #include <random>
 
@@ -14,6 +16,8 @@
 #include "encoder/row_source.h"
 #include "encoder/sequential_encoder.h"
 #include "encoder_fixtures.h"
+#include "support/faulty_heap.h"
+#include "stream_bytes.h"
 
 namespace {
 
@@ -78,27 +82,26 @@ Bytes WholeInterlacedData(const Dib& dib) {
     return passes;
 }
 
+// zlib's own one-call compression at `level`, with its default window and
+// memory level, into room it sizes itself.
 Bytes OneDeflate(const Bytes& data, int level) {
-    IdatChunk chunk;
-    chunk.compressionLevel = level;
-    Bytes output(static_cast<std::size_t>(static_cast<double>(data.size()) * 1.001) + 12);
-    EXPECT_EQ(CompressImageData(chunk, output.data(), data.data(),
-                                static_cast<std::uint32_t>(output.size()),
-                                static_cast<std::uint32_t>(data.size())),
-              ResultCode::Ok);
-    output.resize(chunk.length);
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    Bytes output(size);
+    EXPECT_EQ(compress2(output.data(), &size, data.data(), static_cast<uLong>(data.size()), level),
+              Z_OK);
+    output.resize(size);
     return output;
 }
 
 Bytes Encoded(const Dib& dib, bool interlaced, std::uint8_t filterType, int level) {
-    IdatChunk chunk;
-    chunk.compressionLevel = level;
+    IdatStream idat;
+    idat.compressionLevel = level;
     IhdrChunk header;
     FillHeader(header, dib, filterType);
-    const ResultCode result = interlaced ? EncodeInterlaced(chunk, header, dib.bytes.data())
-                                         : EncodeSequential(chunk, header, dib.bytes.data());
+    const ResultCode result = interlaced ? EncodeInterlaced(idat, header, dib.bytes.data())
+                                         : EncodeSequential(idat, header, dib.bytes.data());
     EXPECT_EQ(result, ResultCode::Ok);
-    return Bytes(chunk.data, chunk.data + chunk.length);
+    return StreamBytes(idat.data);
 }
 
 struct StripCase {
@@ -175,45 +178,76 @@ TEST(CompressRows, PiecesCutAnywhereGiveTheSameStream) {
         const Bytes whole = OneDeflate(data, level);
         for (const auto& cuts : cuttings) {
             CutSource source(data, cuts);
-            IdatChunk chunk;
-            chunk.compressionLevel = level;
-            Bytes output(whole.size() + 64);
-            ASSERT_EQ(CompressRows(chunk, output.data(), source,
-                                   static_cast<std::uint32_t>(output.size()),
-                                   static_cast<std::uint32_t>(data.size())),
+            IdatStream idat;
+            idat.compressionLevel = level;
+            idat.data.Reset(static_cast<std::uint32_t>(whole.size() + 64));
+            ASSERT_EQ(CompressRows(idat, source, static_cast<std::uint32_t>(data.size())),
                       ResultCode::Ok);
-            output.resize(chunk.length);
-            EXPECT_EQ(output, whole) << "level " << level << ", first cut " << cuts[0];
+            EXPECT_EQ(StreamBytes(idat.data), whole)
+                << "level " << level << ", first cut " << cuts[0];
         }
     }
 }
 
-// Room that runs out in the middle, or a source that ends before the data
-// does: CompressError, and the chunk's length is not set.
+// A limit that the stream runs into, or a source that ends before the data
+// does: CompressError, and the buffer is given back empty.
 TEST(CompressRows, RoomOrRowsRunningOutAreCompressErrors) {
     const Dib dib = SmoothDib(300, 300, 24, 8);
     const Bytes data = WholeSequentialData(dib, 1);
     const Bytes whole = OneDeflate(data, 6);
     for (std::size_t room : {std::size_t{10}, whole.size() / 2, whole.size() - 1}) {
         CutSource source(data, {4096, 4096, 4096});
-        IdatChunk chunk;
-        chunk.compressionLevel = 6;
-        Bytes output(room);
-        EXPECT_EQ(CompressRows(chunk, output.data(), source, static_cast<std::uint32_t>(room),
-                               static_cast<std::uint32_t>(data.size())),
+        IdatStream idat;
+        idat.compressionLevel = 6;
+        idat.data.Reset(static_cast<std::uint32_t>(room));
+        EXPECT_EQ(CompressRows(idat, source, static_cast<std::uint32_t>(data.size())),
                   ResultCode::CompressError)
             << room;
-        EXPECT_EQ(chunk.length, 0u);
+        EXPECT_EQ(idat.data.Size(), 0u);
+        EXPECT_EQ(idat.data.Capacity(), 0u);
     }
     const Bytes shorter(data.begin(), data.begin() + 5000);
     CutSource source(shorter, {4000});
-    IdatChunk chunk;
-    chunk.compressionLevel = 6;
-    Bytes output(whole.size() + 64);
-    EXPECT_EQ(CompressRows(chunk, output.data(), source, static_cast<std::uint32_t>(output.size()),
-                           static_cast<std::uint32_t>(data.size())),
+    IdatStream idat;
+    idat.compressionLevel = 6;
+    EXPECT_EQ(CompressRows(idat, source, static_cast<std::uint32_t>(data.size())),
               ResultCode::CompressError);
-    EXPECT_EQ(chunk.length, 0u);
+    EXPECT_EQ(idat.data.Size(), 0u);
+}
+
+// Noise does not compress: its stream outgrows the largest block, so the
+// output buffer grows many times, at whatever byte deflate's output reaches
+// the end of a block. The stream is zlib's own, at most a block's room is left
+// unused, and a growth refused at any block fails the encode with every block
+// given back.
+TEST(CompressRows, OutputGrowsBlockByBlockAsDeflateFillsIt) {
+    const Dib dib = encoder_fixtures::RandomDib(700, 640, 24, 21);
+    const Bytes whole = OneDeflate(WholeSequentialData(dib, 1), 1);
+    IhdrChunk header;
+    FillHeader(header, dib, 1);
+    std::uint32_t blocks = 0;
+    {
+        IdatStream idat;
+        idat.compressionLevel = 1;
+        ASSERT_EQ(EncodeSequential(idat, header, dib.bytes.data()), ResultCode::Ok);
+        EXPECT_EQ(StreamBytes(idat.data), whole);
+        EXPECT_GT(idat.data.Size(), GrowingBuffer::kLargestBlock);
+        EXPECT_LT(idat.data.Capacity() - idat.data.Size(), GrowingBuffer::kLargestBlock);
+        blocks = idat.data.Blocks();
+    }
+    const std::size_t live = test_heap::LiveBlocks();
+    // The module's own allocations: the strip first, then the blocks.
+    for (std::uint32_t n = 1; n <= blocks; ++n) {
+        SCOPED_TRACE("block " + std::to_string(n - 1));
+        IdatStream idat;
+        idat.compressionLevel = 1;
+        {
+            test_heap::FailingScope failing(static_cast<int>(n));
+            EXPECT_EQ(EncodeSequential(idat, header, dib.bytes.data()), ResultCode::CompressError);
+        }
+        EXPECT_EQ(idat.data.Capacity(), 0u);
+        EXPECT_EQ(test_heap::LiveBlocks(), live);
+    }
 }
 
 }  // namespace

@@ -237,12 +237,16 @@ struct SaveKind {
     const char* name;
     std::uint32_t bitsPerPixel;
     int interlace;
+    std::uint32_t width = 11, height = 6;
 };
 
+// The small images fit the output buffer's first block; the noise of 96 x 64
+// pixels makes it grow twice, so that a growth fails in turn as well.
 const SaveKind kSaveKinds[] = {
     {"OneBit", 1, 0},         {"FourBits", 4, 0},         {"EightBits", 8, 0},
     {"TrueColour", 24, 0},    {"OneBitAdam7", 1, 1},      {"FourBitsAdam7", 4, 1},
-    {"EightBitsAdam7", 8, 1}, {"TrueColourAdam7", 24, 1},
+    {"EightBitsAdam7", 8, 1}, {"TrueColourAdam7", 24, 1}, {"TrueColourGrowing", 24, 0, 96, 64},
+    {"TrueColourAdam7Growing", 24, 1, 96, 64},
 };
 
 std::string SaveKindName(const ::testing::TestParamInfo<SaveKind>& info) { return info.param.name; }
@@ -262,7 +266,8 @@ class SaveSweep : public ::testing::TestWithParam<SaveKind> {
 protected:
     void SetUp() override {
         save_fixture::WriteSettings(0, GetParam().interlace);
-        image_ = save_fixture::MakeImage(11, 6, GetParam().bitsPerPixel, 91);
+        image_ = save_fixture::MakeImage(GetParam().width, GetParam().height,
+                                         GetParam().bitsPerPixel, 91);
         image_.xResolution = 300;
         image_.yResolution = 300;
     }
