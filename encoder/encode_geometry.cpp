@@ -26,8 +26,9 @@ std::uint64_t PackedBytes(std::uint64_t pixels, std::uint64_t pixelBits) {
     return (pixels * pixelBits + 7) / 8;
 }
 
-// The deflater's room: one part in a thousand over the data and 12 bytes, in
-// double precision and truncated, as the size of the output always was.
+// The most the output buffer may grow to: one part in a thousand over the
+// data and 12 bytes, in double precision and truncated. Deflate's worst case
+// stays below it, and it keeps the chunk under 2^31 bytes.
 std::uint64_t OutputSizeFor(std::uint64_t dataSize) {
     return static_cast<std::uint64_t>(static_cast<double>(dataSize) * 1.001) + 12;
 }
