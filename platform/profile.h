@@ -5,6 +5,10 @@
 // Section and key names match without regard to case. A write changes its one
 // key and keeps every other section, key, comment and line of the file as it
 // was: sibling modules keep their settings in the same file.
+//
+// Paths and texts are UTF-8 on Windows (the wide system functions take them
+// in UTF-16, so that any folder name works under any ANSI code page), and
+// the file system's bytes elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +21,8 @@ namespace platform {
 extern const char kDirectorySeparator;
 
 // The full path of the module's own file, zero-terminated in `buffer` of `size`
-// characters and cut to fit; returns its length (size - 1 or more when it was
-// cut), 0 on failure.
+// bytes and cut after the last whole character that fits; returns its length
+// (size or more when it was cut), 0 on failure.
 std::uint32_t ModuleFileName(char* buffer, std::uint32_t size);
 
 // True when `path` lies where the profile cannot be kept beside it: a CD-ROM
@@ -34,7 +38,10 @@ bool IsOnReadOnlyMedium(const char* path);
 // after "0x", "0o" or "0b"), or `defaultValue` when the file, the section or
 // the key is missing or the value is empty. A bare file name (no directory)
 // means the platform's default place: the Windows directory on Windows, the
-// user's home directory elsewhere.
+// user's home directory elsewhere. On Windows a path of MAX_PATH characters
+// or more, which the system's profile functions do not take, is reached
+// through the short (8.3) form of its folder; where the volume gives none,
+// the file cannot be reached: reads give the default and writes fail.
 std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
                             const char* path);
 

@@ -23,10 +23,10 @@ void UseBareName() { platform::LoadModuleString(IDS_PROFILE_NAME, profilePath, k
 
 void locateProfile() {
     const std::uint32_t length = platform::ModuleFileName(profilePath, kProfilePathSize);
-    if (platform::IsOnReadOnlyMedium(profilePath)) return UseBareName();
-    // A path the buffer cut names no real directory; a deep directory that
-    // leaves no room for the name cannot take it. Either way the profile
-    // goes by its bare name rather than run past the buffer.
+    if (length == 0 || platform::IsOnReadOnlyMedium(profilePath)) return UseBareName();
+    // The buffer holds any path the system names, so neither a cut path nor
+    // a directory without room for the name is met; should one be, the
+    // profile goes by its bare name rather than run past the buffer.
     if (length >= static_cast<std::uint32_t>(kProfilePathSize)) return UseBareName();
 
     char* separator = std::strrchr(profilePath, platform::kDirectorySeparator);

@@ -11,7 +11,9 @@
 
 enum : std::int32_t { qualityNormal = 0, qualityBestSize = 1, qualityBestSpeed = 2 };
 
-constexpr int kProfilePathSize = 260;  // MAX_PATH
+// Room for the longest path either system names: Windows paths reach 32767
+// UTF-16 units, which take at most 3 bytes each in UTF-8, more than PATH_MAX.
+constexpr int kProfilePathSize = 3 * 32768;
 constexpr int kProfileTextSize = 32;   // room for each name loaded from the resources
 
 // The working copy, as loaded: stored values are taken as they are, without a
@@ -27,9 +29,10 @@ extern char sectionName[kProfileTextSize];
 extern char keyName[kProfileTextSize];
 
 // Puts the profile's path into profilePath: the module's directory and the
-// profile's name, or the bare name when the module lies on a CD-ROM drive (a
-// read-only medium; on the portable build also a folder the user may not
-// write) or when the path would not fit in profilePath.
+// profile's name, whatever the directory's name and length, or the bare name
+// when the module lies on a CD-ROM drive (a read-only medium; on the
+// portable build also a folder the user may not write) or when the system
+// cannot tell the module's path.
 void locateProfile();
 
 // Loads sectionName, runs locateProfile and reads both settings; a missing
