@@ -6,11 +6,36 @@
 #            its own file, wherever the prefix is.
 #   Windows: the `package` target makes one zip of REVIRU32.DLL, reviru.exe,
 #            reviru32.h and a README, laid out as a user unpacks it: the
-#            program beside the DLL that it loads.
+#            program beside the DLL that it loads. What ships carries no
+#            symbols and no debug sections: they lie in a .debug file beside
+#            each in the build, which the shipped file names in its
+#            .gnu_debuglink section (with a checksum), so that a debugger or
+#            a crash report over a user's copy finds them.
 if(WIN32)
-  install(FILES $<TARGET_FILE:reviru32> $<TARGET_FILE:reviru> ${PROJECT_SOURCE_DIR}/include/reviru32.h
+  # The DLL is stripped after every link, so that every test loads the DLL
+  # that ships; the host program keeps its debug information in the build,
+  # and the zip takes a stripped copy.
+  set(built_dll $<TARGET_FILE:reviru32>)
+  add_custom_command(TARGET reviru32 POST_BUILD
+                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${built_dll} ${built_dll}.debug
+                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${built_dll}.debug
+                             ${built_dll}
+                     VERBATIM)
+  set(built_host $<TARGET_FILE:reviru>)
+  set(shipped_host ${PROJECT_BINARY_DIR}/package/reviru.exe)
+  add_custom_command(OUTPUT ${shipped_host}
+                     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${built_host} ${built_host}.debug
+                     COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${built_host}.debug
+                             ${built_host} ${shipped_host}
+                     DEPENDS reviru VERBATIM)
+  add_custom_target(reviru_shipped ALL DEPENDS ${shipped_host})
+
+  install(FILES ${built_dll} ${shipped_host} ${PROJECT_SOURCE_DIR}/include/reviru32.h
           DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/zip-README.txt DESTINATION . RENAME README.txt)
+  # Windows line ends, for the Notepad of older Windows.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/zip-README.txt ${PROJECT_BINARY_DIR}/package/README.txt
+                 @ONLY NEWLINE_STYLE WIN32)
+  install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME reviru32-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
