@@ -3,7 +3,9 @@
 #
 # Lists every function that each binary imports (objdump -p) and fails on any
 # that the list ALLOWED does not hold: a name of another DLL, a function the
-# list does not know, or an import by ordinal. With EXPECT_OUTSIDE the check
+# list does not know, or an import by ordinal. It also fails on a header that
+# asks for a later subsystem version than Windows XP's 5.1, which XP's loader
+# refuses however few imports the file has. With EXPECT_OUTSIDE the check
 # is turned round, for a binary made to import what the list must refuse:
 # exactly those imports must be found outside it.
 cmake_minimum_required(VERSION 3.25)
@@ -51,6 +53,13 @@ function(list_imports binary out)
   endforeach()
   if(NOT imports)
     message(FATAL_ERROR "${binary}: no imports found in objdump's listing")
+  endif()
+  if(NOT dump MATCHES ";MajorSubsystemVersion\t([0-9]+);MinorSubsystemVersion\t([0-9]+);")
+    message(FATAL_ERROR "${binary}: no subsystem version in objdump's listing")
+  endif()
+  if(CMAKE_MATCH_1 GREATER 5 OR (CMAKE_MATCH_1 EQUAL 5 AND CMAKE_MATCH_2 GREATER 1))
+    message(FATAL_ERROR "${binary} needs subsystem version ${CMAKE_MATCH_1}.${CMAKE_MATCH_2}: "
+                        "Windows XP loads 5.1 at most")
   endif()
   set(${out} "${imports}" PARENT_SCOPE)
 endfunction()
