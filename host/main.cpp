@@ -1,6 +1,7 @@
 // reviru: converts PNG files to BMP and back through the PNG format module,
 // calling it the way an image application does.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "commands/commands.h"
@@ -39,7 +40,9 @@ void PrintUsage() {
         "  0    every file was converted (or described)\n"
         "  1    a file failed (each gets one line on standard error)\n"
         "  2    a usage error: nothing was done\n"
-        "  130  interrupted (Ctrl-C), 143 told to end: no temporary file is left\n");
+        "  130  interrupted (Ctrl-C), 143 told to end, 129 hung up: no temporary\n"
+        "       file is left\n"
+        "  141  the reader of standard output went away (as in | head)\n");
 }
 
 }  // namespace
@@ -61,10 +64,12 @@ int main(int argc, char** argv) {
             } else {
                 return host::UsageError("", "--module needs a path");
             }
-        } else if (a == "-q" || a == "--quiet") {
+        } else if (a == "--quiet") {
             session.verbosity = 0;
-        } else if (a == "-v" || a == "--verbose") {
+        } else if (a == "--verbose") {
             session.verbosity = 2;
+        } else if (a.find_first_not_of("qv", 1) == std::string::npos) {  // -q, -v, -qv
+            for (std::size_t i = 1; i < a.size(); ++i) session.verbosity = a[i] == 'q' ? 0 : 2;
         } else if (a == "--version") {
             std::printf("reviru %s, the command-line host of the PNG format module\n",
                         REVIRU_VERSION);
@@ -99,5 +104,10 @@ int main(int argc, char** argv) {
     if (command == nullptr) return host::UsageError("", "unknown command '" + name + "'");
     const host::Arguments rest(arguments.begin() + static_cast<std::ptrdiff_t>(next),
                                arguments.end());
-    return command->run(session, rest);
+    try {
+        return command->run(session, rest);
+    } catch (const std::bad_alloc&) {
+        host::Complain("out of memory");
+        return host::kFailed;
+    }
 }

@@ -44,9 +44,24 @@ std::uint32_t Stride(std::int32_t width, int bitsPerPixel);
 // The BMP file: BITMAPFILEHEADER, BITMAPINFOHEADER, the palette, the bits.
 std::vector<std::uint8_t> Write(const Bitmap& bitmap);
 
+// Where Read puts the pixel rows: storage of `bytes` zeroed bytes that stays
+// the caller's (the host's memory block for the module, so that the image is
+// held once), or null when so much memory cannot be had.
+class PixelStore {
+public:
+    virtual ~PixelStore() = default;
+    virtual std::uint8_t* Provide(std::size_t bytes) = 0;
+};
+
 // Parses a BMP file. On failure returns false with one line saying why in
-// `error`. Every size is checked against the bytes present before it is used.
-// On success `bitmap.warnings` says what was dropped.
+// `error`. Every size is checked against the bytes present before it is used,
+// and the pixels are decoded straight into the store. On success `bitmap`
+// holds all but the pixels (`bits` stays empty) and `bitmap.warnings` says
+// what was dropped.
+bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, PixelStore& store,
+          std::string& error);
+
+// The same with the pixels in `bitmap.bits`.
 bool Read(const std::uint8_t* data, std::size_t size, Bitmap& bitmap, std::string& error);
 
 }  // namespace bmp

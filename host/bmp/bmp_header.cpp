@@ -203,6 +203,14 @@ bool SizePalette(Header& h, std::string& error) {
 }  // namespace
 
 bool ParseHeader(const std::uint8_t* data, std::size_t size, Header& h, std::string& error) {
+    if (size == 0) {
+        error = "not a BMP file (the file is empty)";
+        return false;
+    }
+    if (size == 1 && data[0] == 'B') {
+        error = "truncated BMP file (it ends inside the signature)";
+        return false;
+    }
     if (size < 2 || data[0] != 'B' || data[1] != 'M') {
         error = "not a BMP file";
         return false;

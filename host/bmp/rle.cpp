@@ -11,8 +11,13 @@ namespace {
 class RleTarget {
 public:
     RleTarget(int bitCount, std::int32_t width, std::int32_t rows, std::uint32_t stride,
-              std::uint8_t* pixels)
-        : bitCount_(bitCount), width_(width), rows_(rows), stride_(stride), pixels_(pixels) {}
+              bool lastRowFirst, std::uint8_t* pixels)
+        : bitCount_(bitCount),
+          width_(width),
+          rows_(rows),
+          stride_(stride),
+          lastRowFirst_(lastRowFirst),
+          pixels_(pixels) {}
 
     bool InImage() const { return y_ < rows_; }
     void Put(std::uint8_t index) {
@@ -20,7 +25,8 @@ public:
             ++x_;
             return;
         }
-        std::uint8_t* row = pixels_ + static_cast<std::size_t>(y_) * stride_;
+        const std::int64_t target = lastRowFirst_ ? rows_ - 1 - y_ : y_;
+        std::uint8_t* row = pixels_ + static_cast<std::size_t>(target) * stride_;
         if (bitCount_ == 8) {
             row[x_] = index;
         } else {
@@ -46,6 +52,7 @@ private:
     int bitCount_;
     std::int64_t width_, rows_;  // wide, so that the column count cannot wrap
     std::uint32_t stride_;
+    bool lastRowFirst_;
     std::uint8_t* pixels_;
     std::int64_t x_ = 0, y_ = 0;
 };
@@ -58,8 +65,9 @@ std::string Damaged(const char* what, std::int64_t row) {
 }  // namespace
 
 bool DecodeRle(const std::uint8_t* data, std::size_t size, int bitCount, std::int32_t width,
-               std::int32_t rows, std::uint32_t stride, std::uint8_t* pixels, std::string& error) {
-    RleTarget target(bitCount, width, rows, stride, pixels);
+               std::int32_t rows, std::uint32_t stride, bool lastRowFirst, std::uint8_t* pixels,
+               std::string& error) {
+    RleTarget target(bitCount, width, rows, stride, lastRowFirst, pixels);
     std::size_t at = 0;
     while (at + 2 <= size) {
         const std::uint8_t count = data[at], value = data[at + 1];

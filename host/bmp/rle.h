@@ -18,10 +18,12 @@
 namespace bmp {
 
 // Decodes `size` bytes of `bitCount` (4 or 8) into `rows` rows of `stride`
-// bytes, stream row 0 first, each `width` pixels wide; `pixels` holds
-// stride * rows zeroed bytes. False with one line in `error` when the stream
-// is damaged or ends before the image does.
+// bytes, each `width` pixels wide; `pixels` holds stride * rows zeroed bytes.
+// Stream row 0 goes to the first row of `pixels`, or with `lastRowFirst` to
+// the last one (a top-down file into a bottom-up DIB). False with one line
+// in `error` when the stream is damaged or ends before the image does.
 bool DecodeRle(const std::uint8_t* data, std::size_t size, int bitCount, std::int32_t width,
-               std::int32_t rows, std::uint32_t stride, std::uint8_t* pixels, std::string& error);
+               std::int32_t rows, std::uint32_t stride, bool lastRowFirst, std::uint8_t* pixels,
+               std::string& error);
 
 }  // namespace bmp

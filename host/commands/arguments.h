@@ -1,5 +1,6 @@
 // One way of reading options for every command: "-x" and "--name" flags,
-// "--name VALUE" or "--name=VALUE", "--" ends the options, "-" alone is an
+// "--name VALUE" or "--name=VALUE", short flags in one word ("-qv", "-qo DIR"),
+// an option with a value given once only, "--" ends the options, "-" alone is an
 // operand (standard input or output). -q, -v and -h/--help are understood
 // everywhere. An unknown option is a usage error, said the same way by all.
 #pragma once

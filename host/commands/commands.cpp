@@ -1,12 +1,15 @@
 #include "commands/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <new>
 #include <set>
 
 #include "commands/arguments.h"
 #include "commands/conversions.h"
 #include "files/safe_output.h"
+#include "files/shown_name.h"
 #include "module/private_module.h"
 #include "platform/host_platform.h"
 #include "platform/options_dialog.h"
@@ -53,6 +56,27 @@ struct Job {
     std::string output;
 };
 
+// A name in quotes, as usage errors show it (Shown() quotes the odd ones itself).
+std::string Quoted(const std::string& path) {
+    const std::string shown = Shown(path);
+    return !shown.empty() && shown.front() == '\'' ? shown : "'" + shown + "'";
+}
+
+// Whether standard output is one of the inputs (a regular file, the same by
+// device and file number), as with `decode a.png - >>a.png`: writing it would
+// change the input while it is read.
+bool WritesIntoAnInput(const std::vector<std::string>& inputs) {
+    FileIdentity output;
+    if (!IdentifyStandardOutput(output)) return false;
+    for (const std::string& input : inputs) {
+        FileIdentity identity;
+        const bool known = IsStandardStream(input) ? IdentifyStandardInput(identity)
+                                                   : IdentifyRegularFile(input, identity);
+        if (known && identity == output) return true;
+    }
+    return false;
+}
+
 // Inputs and where each one's output goes: "IN OUT", or "IN... -o DIR". The
 // two-name form is taken only when OUT cannot be one more input: it has the
 // extension of what the command writes and is not the input itself. Nothing
@@ -67,13 +91,16 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         const std::string& input = files[0];
         const std::string& output = files[1];
         if (!IsStandardStream(output) && !EndsWithExtension(output, extension))
-            return UsageError(command, "'" + output + "' does not end in " + extension +
+            return UsageError(command, Quoted(output) + " does not end in " + extension +
                                            ", so it may be an input; nothing converted: name "
                                            "the output *" +
                                            extension + ", or give -o DIR");
         if (!IsStandardStream(input) && !IsStandardStream(output) && SameFile(input, output))
-            return UsageError(command, "'" + input + "' and '" + output +
-                                           "' are the same file; nothing converted");
+            return UsageError(command, Quoted(input) + " and " + Quoted(output) +
+                                           " are the same file; nothing converted");
+        if (IsStandardStream(output) && WritesIntoAnInput({input}))
+            return UsageError(command, "standard output is the input " + Quoted(input) +
+                                           "; nothing converted");
         jobs.push_back({input, output});
         return 0;
     }
@@ -83,15 +110,19 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         if (IsStandardStream(file))
             return UsageError(command, "standard input needs an output name: give - OUT");
     if (!IsDirectory(directory)) {
-        Complain(directory + ": no such directory");
+        FileFacts facts;
+        std::string reason;
+        const bool exists = InspectFile(directory, facts, reason) && facts.kind != FileKind::Missing;
+        Complain(Shown(directory) + (exists ? ": not a directory" : ": no such directory"));
         return kFailed;
     }
+    const bool endsInSlash = directory.find_last_of("/\\") == directory.size() - 1;
     for (const std::string& file : files) {
-        const std::string output = directory + "/" + Stem(file) + extension;
+        const std::string output = directory + (endsInSlash ? "" : "/") + Stem(file) + extension;
         for (const std::string& other : files)
             if (SameFile(output, other))
-                return UsageError(command, "'" + output + "' would overwrite the input '" + other +
-                                               "'; nothing converted");
+                return UsageError(command, Quoted(output) + " would overwrite the input " +
+                                               Quoted(other) + "; nothing converted");
         jobs.push_back({file, output});
     }
     return 0;
@@ -100,50 +131,83 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
 using Conversion = bool (*)(const ModuleApi&, const Job&, std::string& note, std::string& error,
                             const ParsedArguments& parsed);
 
-// Runs `convert` over the jobs; one failing file does not stop the others.
-// A batch ends with a count of both.
+// Runs `convert` over the jobs; one failing file does not stop the others,
+// and neither does a lack of memory. With -n, an existing output is kept and
+// its job skipped. A batch ends with a count of each.
 int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs, bool batch,
             const ParsedArguments& parsed, Conversion convert) {
     std::set<std::string> written;
-    std::size_t converted = 0, failed = 0;
+    std::size_t converted = 0, failed = 0, kept = 0;
+    const bool noClobber = parsed.Has("--no-clobber");
     for (const Job& job : jobs) {
         std::string error, note;
-        const bool ok =
-            written.insert(job.output).second
-                ? convert(api, job, note, error, parsed)
-                : (error = "not converted: " + job.output + " was written from another input",
-                   false);
-        if (!note.empty()) Complain(job.input + ": " + note);
+        FileFacts existing;
+        std::string reason;
+        if (noClobber && !IsStandardStream(job.output) && InspectFile(job.output, existing, reason) &&
+            (existing.kind != FileKind::Missing || existing.symbolicLink)) {
+            Say(session, "not replaced: " + Shown(job.output) + " exists");
+            ++kept;
+            continue;
+        }
+        bool ok = false;
+        if (!written.insert(job.output).second) {
+            error = "not converted: " + Shown(job.output) + " was written from another input";
+        } else {
+            try {
+                ok = convert(api, job, note, error, parsed);
+            } catch (const std::bad_alloc&) {
+                error = "out of memory";
+            }
+        }
+        if (!note.empty()) Complain(Shown(job.input) + ": " + note);
         if (!ok) {
-            Complain(job.input + ": " + error);
+            Complain(Shown(job.input) + ": " + error);
             ++failed;
             continue;
         }
         ++converted;
-        if (session.verbosity >= 1 && !IsStandardStream(job.output))
-            std::printf("%s -> %s\n", job.input.c_str(), job.output.c_str());
+        if (session.verbosity >= 2 && !IsStandardStream(job.output))
+            std::printf("%s -> %s\n", Shown(job.input).c_str(), Shown(job.output).c_str());
     }
-    if (batch && session.verbosity >= 1)
-        std::printf("%zu converted, %zu failed\n", converted, failed);
+    if (batch && session.verbosity >= 1) {
+        std::printf("%zu converted, %zu failed", converted, failed);
+        if (kept > 0) std::printf(", %zu kept", kept);
+        std::printf("\n");
+    }
     return failed == 0 ? kSucceeded : kFailed;
+}
+
+OutputRules RulesOf(const ParsedArguments& parsed) {
+    OutputRules rules;
+    rules.inPlace = parsed.Has("--in-place");
+    rules.noClobber = parsed.Has("--no-clobber");
+    return rules;
+}
+
+// The options that say how existing outputs are treated, for both conversions.
+void AddOutputOptions(std::vector<OptionSpec>& accepted) {
+    accepted.push_back({"--output", "-o", true});
+    accepted.push_back({"--in-place", nullptr, false});
+    accepted.push_back({"--no-clobber", "-n", false});
 }
 
 bool DecodeJob(const ModuleApi& api, const Job& job, std::string& note, std::string& error,
                const ParsedArguments& parsed) {
     DecodeOptions options;
     options.partial = parsed.Has("--partial");
+    options.rules = RulesOf(parsed);
     return DecodeToBmp(api, job.input, job.output, options, note, error);
 }
 
 bool EncodeJob(const ModuleApi& api, const Job& job, std::string& note, std::string& error,
-               const ParsedArguments&) {
-    return EncodeToPng(api, job.input, job.output, note, error);
+               const ParsedArguments& parsed) {
+    return EncodeToPng(api, job.input, job.output, RulesOf(parsed), note, error);
 }
 
 int Decode(Session& session, const Arguments& arguments) {
     ParsedArguments parsed;
-    const std::vector<OptionSpec> accepted = {{"--output", "-o", true},
-                                              {"--partial", nullptr, false}};
+    std::vector<OptionSpec> accepted = {{"--partial", nullptr, false}};
+    AddOutputOptions(accepted);
     if (const int status = ParseArguments("decode", accepted, arguments, session, parsed))
         return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("decode")->help), kSucceeded;
@@ -182,7 +246,7 @@ const std::vector<OptionSpec> kSaveOptions = {{"--quality", nullptr, true},
 int Encode(Session& session, const Arguments& arguments) {
     ParsedArguments parsed;
     std::vector<OptionSpec> accepted = kSaveOptions;
-    accepted.push_back({"--output", "-o", true});
+    AddOutputOptions(accepted);
     if (const int status = ParseArguments("encode", accepted, arguments, session, parsed))
         return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("encode")->help), kSucceeded;
@@ -239,17 +303,19 @@ int Info(Session& session, const Arguments& arguments) {
         PngFacts facts;
         std::string error;
         if (!DescribePng(api, file, facts, error)) {
-            Complain(file + ": " + error);
+            Complain(Shown(file) + ": " + error);
             status = kFailed;
             continue;
         }
         const ImageHeader& h = facts.header;
         std::printf("%s: %d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n",
-                    file.c_str(), h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
+                    Shown(file).c_str(), h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
                     unsigned{h.bytesPerLine}, Resolution(h).c_str(),
                     facts.paletteSize == 0
                         ? "no palette"
-                        : ("palette of " + std::to_string(facts.paletteSize) + " colours").c_str());
+                        : ("palette of " + std::to_string(facts.paletteSize) +
+                           (facts.paletteSize == 1 ? " colour" : " colours"))
+                              .c_str());
         std::printf("  PNG: %s\n", PngForm(facts.form).c_str());
     }
     return status;
@@ -275,9 +341,12 @@ int Options(Session& session, const Arguments& arguments) {
         return UsageError("options", "options takes no files ('" + parsed.operands[0] + "')");
     DialogScript script;
     if (const int status = ParseSaveOptions("options", parsed, script)) return status;
+    const bool scripted = script.quality >= 0 || script.interlace >= 0;
+    if (!scripted && !StandardStreamsAreTerminal())
+        return UsageError("options",
+                          "choosing interactively needs a terminal; give --quality or --interlace");
     ModuleApi api;
     if (!LoadSessionModule(session, api)) return kFailed;
-    const bool scripted = script.quality >= 0 || script.interlace >= 0;
     ShownOptions chosen;
     chosen.quality = script.quality;
     chosen.interlace = script.interlace;
@@ -293,14 +362,16 @@ int Options(Session& session, const Arguments& arguments) {
         Complain(error);
         return kFailed;
     }
-    std::printf("%s\n", end == 1 ? ("options saved in " + StoredProfilePath(api)).c_str()
-                                 : "cancelled: options unchanged");
+    if (session.verbosity >= 1)
+        std::printf("%s\n", end == 1 ? ("options saved in " + StoredProfilePath(api)).c_str()
+                                     : "cancelled: options unchanged");
     // The options in force, as the module itself shows them when its dialog opens.
     ShownOptions shown;
     if (!ReadShownOptions(api, shown, error)) {
         Complain("cannot read the options back: " + error);
         return kFailed;
     }
+    if (session.verbosity < 1) return kSucceeded;
     std::printf("quality: %s\ninterlace: %s\n",
                 shown.quality < 0 ? "none chosen (a save compresses as normal)"
                                   : kQualityNames[shown.quality],
@@ -308,7 +379,20 @@ int Options(Session& session, const Arguments& arguments) {
     return kSucceeded;
 }
 
-// The 44 capability bytes, in hexadecimal, and what they say.
+// A zero-ended text of at most `size` bytes.
+std::string TextField(const unsigned char* bytes, std::size_t size) {
+    const unsigned char* end = std::find(bytes, bytes + size, '\0');
+    return std::string(bytes, end);
+}
+
+std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// The capability record's fields: the names it holds and its numbers by
+// offset (their meaning is the host application's); with -v its 44 bytes too.
 int Capabilities(Session& session, const Arguments& arguments) {
     ParsedArguments parsed;
     if (const int status = ParseArguments("caps", {}, arguments, session, parsed)) return status;
@@ -318,9 +402,17 @@ int Capabilities(Session& session, const Arguments& arguments) {
     if (!LoadSessionModule(session, api)) return kFailed;
     unsigned char record[44] = {};
     api.getCap(record);
-    for (unsigned char byte : record) std::printf("%02X ", byte);
-    std::printf("\nformat %s, module %s\n", reinterpret_cast<const char*>(record),
-                reinterpret_cast<const char*>(record + 24));
+    std::printf("format %s, module %s\n", TextField(record, 4).c_str(),
+                TextField(record + 24, 14).c_str());
+    std::printf("numbers by offset:");
+    for (int offset = 4; offset <= 20; offset += 4)
+        std::printf(" %d=%u", offset, unsigned{LittleEndian(record + offset, 4)});
+    std::printf(" 38=%u 40=%u\n", unsigned{LittleEndian(record + 38, 2)},
+                unsigned{LittleEndian(record + 40, 4)});
+    if (session.verbosity >= 2) {
+        for (unsigned char byte : record) std::printf("%02X ", byte);
+        std::printf("\n");
+    }
     return kSucceeded;
 }
 
@@ -349,8 +441,8 @@ const std::vector<Command>& Commands() {
          "standard error saying why. FILE may be - for standard input.",
          Info},
         {"decode", "convert PNG files to BMP files",
-         "usage: reviru decode [--partial] [-q|-v] IN.png OUT.bmp\n"
-         "       reviru decode [--partial] [-q|-v] FILE.png... -o DIR\n"
+         "usage: reviru decode [--partial] [-n|--in-place] [-q|-v] IN.png OUT.bmp\n"
+         "       reviru decode [--partial] [-n|--in-place] [-q|-v] FILE.png... -o DIR\n"
          "\n"
          "Decodes each PNG file with the module into a Windows bitmap (1, 4, 8 or\n"
          "24 bits per pixel). IN may be - for standard input and OUT - for standard\n"
@@ -368,13 +460,25 @@ const std::vector<Command>& Commands() {
          "and colour profiles, gamma and text chunks are not kept.\n"
          "\n"
          "An output appears only when its conversion succeeds. An existing output\n"
-         "is replaced only when it is a regular file that may be written (a symbolic\n"
-         "link is written through, a hard link and the owner and permissions are\n"
-         "kept); a read-only file, a directory, a FIFO or a device is refused.",
+         "is replaced only when it is a regular file that may be written, by a new\n"
+         "file renamed over it: at every instant it holds its old bytes or the whole\n"
+         "new output. A symbolic link is written through; the permissions, and the\n"
+         "owner and group where this user may give them, are kept. A read-only\n"
+         "file, a directory, a FIFO or a device is refused, and so is a file that a\n"
+         "new one would change: one with other hard links, or an owner or group\n"
+         "this user cannot give.\n"
+         "\n"
+         "  -n, --no-clobber  keep every existing output; its input is skipped\n"
+         "  --in-place        write into such a file itself, keeping its links, owner\n"
+         "                    and group: only after the whole new output is made, with\n"
+         "                    its space reserved first and other writers locked out.\n"
+         "                    Being killed or losing power during that copy can leave\n"
+         "                    the file half old and half new; a copy that fails keeps\n"
+         "                    the new output in a temporary file beside it and says so.",
          Decode},
         {"encode", "convert BMP files to PNG files",
          "usage: reviru encode [--quality normal|best-size|best-speed] [--interlace on|off]\n"
-         "                     [-q|-v] IN.bmp OUT.png\n"
+         "                     [-n|--in-place] [-q|-v] IN.bmp OUT.png\n"
          "       reviru encode [options] FILE.bmp... -o DIR\n"
          "\n"
          "Encodes each Windows bitmap with the module, using the save options that\n"
@@ -382,7 +486,8 @@ const std::vector<Command>& Commands() {
          "and leave the stored options as they are. IN and OUT may be - for the\n"
          "standard streams. The two-name form needs an OUT that ends in .png and is\n"
          "not IN; with -o, each FILE.bmp becomes DIR/FILE.png, and a line counts\n"
-         "what was converted. Outputs are written as 'reviru decode' writes them.\n"
+         "what was converted. Outputs are written as 'reviru decode' writes them,\n"
+         "with -n and --in-place as there.\n"
          "\n"
          "Reads the BMP files that other programs write: 1, 4, 8, 16, 24 and 32 bits\n"
          "per pixel, RLE4 and RLE8, bit fields, OS/2, V4 and V5 headers, rows either\n"
@@ -397,18 +502,19 @@ const std::vector<Command>& Commands() {
          "\n"
          "Runs the module's save-options dialog. With flags, the dialog's controls\n"
          "are set as given (the others stay as they were) and OK is pressed; without\n"
-         "flags, the dialog is shown for you to choose (in the terminal on Linux, as\n"
-         "a window on Windows). The module keeps the choice in its profile RUZEDA.INI:\n"
+         "flags, the dialog is shown for you to choose (in the terminal on Linux, which\n"
+         "must then be standard input and output; as a window on Windows). The module keeps the choice in its profile RUZEDA.INI:\n"
          "beside the module when you may write its folder, otherwise (Linux) in your\n"
          "home folder. Every later 'reviru encode' uses it. The choice is read back\n"
          "from the profile: when it is not there, the command fails. Prints the\n"
          "options in force.",
          Options},
         {"caps", "print the module's capability record",
-         "usage: reviru caps\n"
+         "usage: reviru caps [-v]\n"
          "\n"
-         "Prints the 44 bytes of the module's capability record in hexadecimal, then\n"
-         "the format and module names it holds.",
+         "Prints what the module's capability record holds: the format and module\n"
+         "names, and its numbers by their byte offset in the record (their meaning\n"
+         "is the host application's). -v adds the record's 44 bytes in hexadecimal.",
          Capabilities},
     };
     return commands;

@@ -1,12 +1,13 @@
 #include "commands/conversions.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bmp/bmp.h"
 #include "commands/progress_bar.h"
+#include "files/input_file.h"
 #include "files/safe_output.h"
-#include "files/temporaries.h"
 #include "platform/host_platform.h"
 #include "png_check/png_check.h"
 #include "resolution.h"
@@ -20,51 +21,14 @@ constexpr std::uint32_t kMaxBytesPerLine = 65535;
 // The record's 16-bit width and height.
 constexpr std::uint32_t kMaxSide = 32767;
 
-// The input for the module: the named file, or standard input copied into
-// a temporary file of its own; that file goes with this object.
-class InputFile {
-public:
-    InputFile() = default;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() {
-        if (open_) CloseFile(file_);
-        if (!copy_.empty()) {
-            RemoveFile(copy_);
-            ForgetTemporary(slot_);
-        }
-    }
-    // Reads the whole input into `bytes`.
-    bool Load(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-        path_ = path;
-        if (!IsStandardStream(path)) return ReadWholeFile(path, bytes, error);
-        if (!ReadStandardInput(bytes, error)) return false;
-        RvFile copy{};
-        InterruptsHeld held;  // no interrupt between creating the file and remembering it
-        if (!CreateTemporaryFile(TemporaryDirectory(), copy_, copy, error)) {
-            copy_.clear();
-            error = "cannot keep standard input in a temporary file: " + error;
-            return false;
-        }
-        slot_ = RememberTemporary(copy_, false);
-        const bool written = WriteAll(copy, bytes, error);
-        CloseFile(copy);
-        path_ = copy_;
-        return written;
-    }
-    bool Open(std::string& error) {
-        open_ = OpenForReading(path_, file_, error);
-        return open_;
-    }
-    RvFile get() const { return file_; }
+// The largest PNG file: the module reads it by 32-bit signed offsets.
+constexpr std::uint64_t kLargestPng = 0x7FFFFFFF;
+// The largest BMP file whose image the module can take: 32767 rows of 21844
+// pixels at 32 bits, with the largest headers and palette, rounded up.
+constexpr std::uint64_t kLargestBmp = std::uint64_t{3} << 30;
 
-private:
-    std::string path_;
-    std::string copy_;
-    int slot_ = -1;
-    RvFile file_{};
-    bool open_ = false;
-};
+const InputForm kPngInput = {std::string("\x89PNG\r\n\x1a\n", 8), kLargestPng, "PNG"};
+const InputForm kBmpInput = {"BM", kLargestBmp, "BMP"};
 
 // A movable memory block of the host's, freed on every path.
 class PixelBlock {
@@ -82,13 +46,6 @@ public:
         buffer.memoryHandle = block_;
         return buffer;
     }
-    bool CopyIn(const std::vector<std::uint8_t>& bits) {
-        auto* address = static_cast<std::uint8_t*>(LockBlock(block_));
-        if (address == nullptr) return false;
-        std::memcpy(address, bits.data(), bits.size() < bytes_ ? bits.size() : bytes_);
-        UnlockBlock(block_);
-        return true;
-    }
     bool CopyOut(std::vector<std::uint8_t>& bits) const {
         const auto* address = static_cast<const std::uint8_t*>(LockBlock(block_));
         if (address == nullptr) return false;
@@ -100,6 +57,35 @@ public:
 private:
     RvMemory block_;
     std::uint32_t bytes_;
+};
+
+// The BMP reader's rows, decoded straight into a block for the module; the
+// block is locked while the reader fills it.
+class BlockStore : public bmp::PixelStore {
+public:
+    BlockStore() = default;
+    BlockStore(const BlockStore&) = delete;
+    BlockStore& operator=(const BlockStore&) = delete;
+    ~BlockStore() { Unlock(); }
+    std::uint8_t* Provide(std::size_t bytes) override {
+        if (bytes == 0 || bytes > 0xFFFFFFFFu) return nullptr;
+        block_ = std::make_unique<PixelBlock>(static_cast<std::uint32_t>(bytes));
+        if (!block_->valid()) return nullptr;
+        RvMemory handle = block_->Buffer().memoryHandle;
+        locked_ = static_cast<std::uint8_t*>(LockBlock(handle));
+        if (locked_ != nullptr) handle_ = handle;
+        return locked_;
+    }
+    void Unlock() {
+        if (locked_ != nullptr) UnlockBlock(handle_);
+        locked_ = nullptr;
+    }
+    const PixelBlock* block() const { return block_.get(); }
+
+private:
+    std::unique_ptr<PixelBlock> block_;
+    RvMemory handle_{};
+    std::uint8_t* locked_ = nullptr;
 };
 
 // A palette handle of the host's, deleted on every path.
@@ -115,13 +101,20 @@ private:
     RvPalette palette_;
 };
 
+std::string TooWide(std::uint32_t width) {
+    // 24-bit rows are padded to four bytes: 21844 pixels take 65532.
+    return "the image is too wide for the module (" + std::to_string(width) + " pixels; at most " +
+           std::to_string(kMaxBytesPerLine / 4 * 4 / 3) +
+           " in true colour, as a bitmap row holds at most 65535 bytes)";
+}
+
 // The PNG file checked, then opened for the module, then its header read.
 // A damaged file goes on only when `partial` allows it and it can be read
 // at all; `report` then says what is missing.
 bool ReadHeader(const ModuleApi& api, const std::string& path, bool partial, InputFile& file,
                 ImageHeader& header, png_check::Report& report, std::string& error) {
     std::vector<std::uint8_t> bytes;
-    if (!file.Load(path, bytes, error)) return false;
+    if (!file.Load(path, kPngInput, true, bytes, error)) return false;
     report = png_check::Check(bytes.data(), bytes.size());
     if (report.verdict != png_check::Verdict::Valid && !(partial && report.recoverable)) {
         error = report.reason;
@@ -134,7 +127,13 @@ bool ReadHeader(const ModuleApi& api, const std::string& path, bool partial, Inp
                 std::to_string(report.height) + " pixels; at most 32767 x 32767)";
         return false;
     }
-    if (!file.Open(error)) return false;
+    // True colour becomes 24 bits per pixel: the row limit is known before
+    // the module is asked.
+    if ((report.colourType == 2 || report.colourType == 6) &&
+        bmp::Stride(static_cast<std::int32_t>(report.width), 24) > kMaxBytesPerLine) {
+        error = TooWide(report.width);
+        return false;
+    }
     ImageHeader read{};
     if (!api.readHeader(file.get(), &read, 1)) {
         error = "the module cannot read this PNG file (colour type " +
@@ -148,9 +147,7 @@ bool ReadHeader(const ModuleApi& api, const std::string& path, bool partial, Inp
         report.width != static_cast<std::uint32_t>(header.width) ||
         report.height != static_cast<std::uint32_t>(header.height)) {
         DeletePalette(header.palette);
-        error = "the image is too wide for the module (" + std::to_string(report.width) +
-                " pixels; at most " + std::to_string(kMaxBytesPerLine * 8 / 24) +
-                " in true colour, as a bitmap row holds at most 65535 bytes)";
+        error = TooWide(report.width);
         return false;
     }
     if ((bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24) ||
@@ -221,7 +218,7 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
     // The target is looked at first: a refusal costs no decoding.
     FileFacts facts;
     if (!IsStandardStream(output)) {
-        const std::string refusal = RefusalToReplace(output, facts);
+        const std::string refusal = RefusalToReplace(output, options.rules, facts);
         if (!refusal.empty()) {
             error = refusal;
             return false;
@@ -260,16 +257,27 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
     bitmap.bitsPerPixel = header.bitsPerPixel;
     bitmap.xPixelsPerMetre = PixelsPerMetre(header.xResolution);
     bitmap.yPixelsPerMetre = PixelsPerMetre(header.yResolution);
-    return WriteSafely(output, bmp::Write(bitmap), error);
+    return WriteSafely(output, options.rules, bmp::Write(bitmap), error);
 }
 
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
-                 std::string& note, std::string& error) {
+                 const OutputRules& rules, std::string& note, std::string& error) {
+    FileFacts facts;
+    if (!IsStandardStream(output)) {
+        const std::string refusal = RefusalToReplace(output, rules, facts);
+        if (!refusal.empty()) {
+            error = refusal;
+            return false;
+        }
+    }
     std::vector<std::uint8_t> bytes;
     InputFile file;
-    if (!file.Load(input, bytes, error)) return false;
+    if (!file.Load(input, kBmpInput, false, bytes, error)) return false;
     bmp::Bitmap bitmap;
-    if (!bmp::Read(bytes.data(), bytes.size(), bitmap, error)) return false;
+    BlockStore pixels;
+    if (!bmp::Read(bytes.data(), bytes.size(), bitmap, pixels, error)) return false;
+    pixels.Unlock();
+    bytes = std::vector<std::uint8_t>();  // the file's bytes are not needed any more
     for (const std::string& warning : bitmap.warnings)
         note += (note.empty() ? "" : "; ") + warning;
     const std::uint32_t stride = bmp::Stride(bitmap.width, bitmap.bitsPerPixel);
@@ -295,15 +303,9 @@ bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::stri
     header.reserved4 = 1;
     api.saveHeader(0, &header, palette.get() != RvPalette{} ? 1 : 0, 0);
 
-    PixelBlock block(static_cast<std::uint32_t>(bitmap.bits.size()));
-    if (!block.valid() || !block.CopyIn(bitmap.bits)) {
-        error =
-            "out of memory for a pixel block of " + std::to_string(bitmap.bits.size()) + " bytes";
-        return false;
-    }
     SafeOutput target;
-    if (!target.Open(output, error)) return false;
-    ImageBuffer buffer = block.Buffer();
+    if (!target.Open(output, rules, error)) return false;
+    ImageBuffer buffer = pixels.block()->Buffer();
     if (!WithProgress(api, input, api.saveDibImg, target.file(), buffer)) {
         error = "the module could not write the PNG file";
         return false;

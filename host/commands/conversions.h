@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/safe_output.h"
 #include "module/module_api.h"
 #include "png_check/png_check.h"
 
@@ -21,6 +22,7 @@ struct PngFacts {
 
 struct DecodeOptions {
     bool partial = false;  // convert a damaged file as far as it goes
+    OutputRules rules;
 };
 
 bool DescribePng(const ModuleApi& api, const std::string& path, PngFacts& facts,
@@ -35,7 +37,7 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
 // A BMP file; then fioSaveHeader, fioSetWaitingCallback, fioSaveDIBImg.
 // `note` says what the PNG does not keep (an alpha channel that was not opaque).
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,
-                 std::string& note, std::string& error);
+                 const OutputRules& rules, std::string& note, std::string& error);
 
 // Resolutions: dots per inch in the module's records, pixels per metre in
 // files; 39.37 dots per metre per dot per inch, rounded to the nearest.

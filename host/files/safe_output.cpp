@@ -1,5 +1,8 @@
 #include "files/safe_output.h"
 
+#include <cstdio>
+
+#include "files/shown_name.h"
 #include "files/temporaries.h"
 
 namespace host {
@@ -21,6 +24,13 @@ const char* KindName(FileKind kind) {
     }
 }
 
+// Whether a new file renamed over the target keeps what matters of it.
+bool RenameKeepsIt(const FileFacts& facts) {
+    return facts.kind == FileKind::Missing || (facts.links == 1 && MayGiveOwner(facts));
+}
+
+const char kInPlaceHint[] = "; give --in-place to write into it";
+
 }  // namespace
 
 std::string DirectoryOf(const std::string& path) {
@@ -29,48 +39,61 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
-std::string RefusalToReplace(const std::string& target, FileFacts& facts) {
+std::string RefusalToReplace(const std::string& target, const OutputRules& rules,
+                             FileFacts& facts) {
     std::string reason;
-    if (!InspectFile(target, facts, reason)) return "cannot write " + target + ": " + reason;
+    const std::string prefix = "cannot write " + Shown(target) + ": ";
+    if (!InspectFile(target, facts, reason)) return prefix + reason;
     switch (facts.kind) {
         case FileKind::Missing:
             return {};
         case FileKind::Regular:
-            if (facts.readOnly) return "cannot write " + target + ": the file is read-only";
-            if (!facts.writable) return "cannot write " + target + ": permission denied";
-            return {};
+            if (facts.readOnly) return prefix + "the file is read-only";
+            if (!facts.writable) return prefix + "permission denied";
+            if (rules.inPlace || RenameKeepsIt(facts)) return {};
+            if (facts.links > 1)
+                return prefix + "it has " + std::to_string(facts.links) +
+                       " hard links, which a new file in its place would not keep" + kInPlaceHint;
+            return prefix +
+                   "it has an owner or group that a new file of this user cannot get" +
+                   kInPlaceHint;
         case FileKind::DanglingLink:
-            return "cannot write " + target + ": a symbolic link to a file that does not exist";
+            return prefix + "a symbolic link to a file that does not exist";
         default:
-            return "cannot write " + target + ": it is " + KindName(facts.kind) +
-                   ", not a regular file";
+            return prefix + "it is " + KindName(facts.kind) + ", not a regular file";
     }
 }
 
 SafeOutput::~SafeOutput() { Discard(); }
 
-bool SafeOutput::Open(const std::string& target, std::string& error) {
+bool SafeOutput::Open(const std::string& target, const OutputRules& rules, std::string& error) {
     Discard();
-    std::string directory;
+    rules_ = rules;
+    target_ = target;
+    std::string reason;
     if (IsStandardStream(target)) {
         facts_ = FileFacts{};
-        directory = TemporaryDirectory();
-    } else {
-        const std::string refusal = RefusalToReplace(target, facts_);
-        if (!refusal.empty()) {
-            error = refusal;
+        way_ = Way::StandardOutput;
+        if (!CreateAnonymousFile(file_, reason)) {
+            error = "cannot make a spool for standard output: " + reason;
             return false;
         }
-        directory = DirectoryOf(facts_.resolved);
+        open_ = true;
+        return true;
     }
-    std::string reason;
+    const std::string refusal = RefusalToReplace(target, rules, facts_);
+    if (!refusal.empty()) {
+        error = refusal;
+        return false;
+    }
+    way_ = RenameKeepsIt(facts_) ? Way::Rename : Way::InPlace;
+    const std::string directory = DirectoryOf(facts_.resolved);
     InterruptsHeld held;  // no interrupt between creating the file and remembering it
     if (!CreateTemporaryFile(directory, temporary_, file_, reason)) {
-        error = "cannot write in directory " + directory + ": " + reason;
+        error = "cannot write in directory " + Shown(directory) + ": " + reason;
         return false;
     }
     slot_ = RememberTemporary(temporary_, false);
-    target_ = target;
     open_ = true;
     return true;
 }
@@ -80,64 +103,108 @@ bool SafeOutput::Commit(std::string& error) {
         error = "no output file is open";
         return false;
     }
+    switch (way_) {
+        case Way::StandardOutput:
+            return CommitToStandardOutput(error);
+        case Way::InPlace:
+            return CommitInPlace(error);
+        default:
+            return CommitByRename(error);
+    }
+}
+
+bool SafeOutput::CommitToStandardOutput(std::string& error) {
     std::string reason;
-    const bool renames = !IsStandardStream(target_) && (facts_.kind == FileKind::Missing ||
-                                                        (facts_.links == 1 && facts_.ownedAsNew));
-    const bool ready = FlushFile(file_, reason) && (facts_.kind == FileKind::Missing || !renames ||
-                                                    MatchPermissions(file_, facts_, reason));
+    std::uint64_t size = 0;
+    std::fflush(stdout);
+    bool done = SizeOfFile(file_, size, reason) && Rewind(file_, reason);
+    std::vector<std::uint8_t> chunk(1 << 20);
+    while (done) {
+        std::size_t got = 0;
+        done = ReadSome(file_, chunk.data(), chunk.size(), got, reason);
+        if (!done || got == 0) break;
+        done = WriteAll(StandardOutput(), chunk.data(), got, reason);
+    }
+    Discard();
+    if (!done) error = "cannot write standard output: " + reason;
+    return done;
+}
+
+bool SafeOutput::CommitByRename(std::string& error) {
+    std::string reason;
+    const bool existing = facts_.kind != FileKind::Missing;
+    // The owner first: giving a file away clears its set-user and set-group bits.
+    const bool ready = FlushFile(file_, reason) &&
+                       (!existing || (GiveOwner(file_, facts_, reason) &&
+                                      MatchPermissions(file_, facts_, reason)));
     if (!ready) {
-        error = "cannot write " + target_ + ": " + reason;
+        error = "cannot write " + Shown(target_) + ": " + reason;
         Discard();
         return false;
     }
     CloseFile(file_);
     open_ = false;
-    if (!renames) return PutInPlace(error);
     InterruptsHeld held;
-    if (!ReplaceFile(temporary_, facts_.resolved, reason)) {
-        error = "cannot replace " + target_ + ": " + reason;
+    const bool replaced = ReplaceFile(temporary_, facts_.resolved, !rules_.noClobber, reason);
+    if (!replaced) {
+        error = "cannot replace " + Shown(target_) + ": " + reason;
         RemoveFile(temporary_);
-        ForgetTemporary(slot_);
-        return false;
     }
     ForgetTemporary(slot_);
-    return true;
+    return replaced;
 }
 
-// Standard output, or a file that must stay the same file: the complete
-// bytes are copied into it.
-bool SafeOutput::PutInPlace(std::string& error) {
-    std::vector<std::uint8_t> bytes;
+// The complete bytes are copied into the file itself. Until the first byte
+// of it changes, a failure leaves it as it was; after that, the temporary
+// file is the only whole copy and stays, named in the message.
+bool SafeOutput::CommitInPlace(std::string& error) {
     std::string reason;
-    bool done = ReadWholeFile(temporary_, bytes, reason);
-    if (done) {
-        InterruptsHeld held;
-        done = IsStandardStream(target_) ? WriteStandardOutput(bytes, reason)
-                                         : OverwriteInPlace(facts_.resolved, bytes, reason);
+    std::uint64_t size = 0;
+    if (!FlushFile(file_, reason) || !SizeOfFile(file_, size, reason)) {
+        error = "cannot write " + Shown(target_) + ": " + reason;
+        Discard();
+        return false;
     }
-    RemoveFile(temporary_);
-    ForgetTemporary(slot_);
+    const std::string kept = "the new contents are kept in " + Shown(temporary_);
+    KeepTemporaryOnInterrupt(slot_, "reviru: interrupted while writing " + Shown(target_) +
+                                        " in place; " + kept);
+    bool touched = false;
+    const bool done = OverwriteInPlace(facts_, file_, size, touched, reason);
+    if (done || !touched) {
+        Discard();
+    } else {
+        CloseFile(file_);
+        ForgetTemporary(slot_);
+        open_ = false;
+    }
     if (!done)
-        error = "cannot write " + (IsStandardStream(target_) ? "standard output" : target_) + ": " +
-                reason;
+        error = "cannot write " + Shown(target_) + " in place: " + reason +
+                (touched ? "; " + kept : "; it is unchanged");
     return done;
 }
 
 void SafeOutput::Discard() {
     if (!open_) return;
     CloseFile(file_);
+    open_ = false;
+    if (way_ == Way::StandardOutput) return;
     RemoveFile(temporary_);
     ForgetTemporary(slot_);
-    open_ = false;
 }
 
-bool WriteSafely(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                 std::string& error) {
-    SafeOutput output;
-    if (!output.Open(path, error)) return false;
+bool WriteSafely(const std::string& path, const OutputRules& rules,
+                 const std::vector<std::uint8_t>& bytes, std::string& error) {
     std::string reason;
+    if (IsStandardStream(path)) {
+        std::fflush(stdout);
+        if (WriteAll(StandardOutput(), bytes, reason)) return true;
+        error = "cannot write standard output: " + reason;
+        return false;
+    }
+    SafeOutput output;
+    if (!output.Open(path, rules, error)) return false;
     if (!WriteAll(output.file(), bytes, reason)) {
-        error = "cannot write " + path + ": " + reason;
+        error = "cannot write " + Shown(path) + ": " + reason;
         return false;
     }
     return output.Commit(error);

@@ -14,7 +14,11 @@ void RemoveTemporariesOnInterrupt();
 // table is full or the path too long, which leaves it to its owner alone).
 int RememberTemporary(const std::string& path, bool directory);
 
-// The owner has removed or renamed the path: the handler leaves it alone.
+// The file in `slot` has become the only whole copy of something: an
+// interrupt keeps it and prints `message` instead of removing it.
+void KeepTemporaryOnInterrupt(int slot, const std::string& message);
+
+// The owner has removed, renamed or kept the path: the handler leaves it alone.
 void ForgetTemporary(int slot);
 
 }  // namespace host

@@ -19,14 +19,36 @@ namespace host {
 // Reads the whole file.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
-// Opens an existing file for the module to read.
-bool OpenForReading(const std::string& path, RvFile& file, std::string& error);
+// Opens an existing file for reading, once. `seekable` says whether it is a
+// file on a disk that the module can read by position (not a FIFO, a pipe or
+// a device).
+bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::string& error);
 
-// Creates a new file (failing if it exists) for writing.
+// Standard input and output as the module's handles (binary mode on Windows).
+RvFile StandardInput();
+RvFile StandardOutput();
+
+// Reads up to `count` bytes; `got` 0 is the end of the file.
+bool ReadSome(RvFile file, void* buffer, std::size_t count, std::size_t& got, std::string& error);
+
+// The size of an open file on a disk.
+bool SizeOfFile(RvFile file, std::uint64_t& size, std::string& error);
+
+// Moves the position of an open file on a disk back to its start.
+bool Rewind(RvFile file, std::string& error);
+
+// Creates a new file (failing if it exists) for reading and writing.
 bool CreateNewFile(const std::string& path, RvFile& file, std::string& error);
 
+// A file open for reading and writing that has no name, so that nothing can
+// leave it behind: it goes when it is closed or the process ends, however.
+bool CreateAnonymousFile(RvFile& file, std::string& error);
+
 // Writes all bytes.
-bool WriteAll(RvFile file, const std::vector<std::uint8_t>& bytes, std::string& error);
+bool WriteAll(RvFile file, const std::uint8_t* bytes, std::size_t size, std::string& error);
+inline bool WriteAll(RvFile file, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    return WriteAll(file, bytes.data(), bytes.size(), error);
+}
 
 // Forces the written bytes to the disk, so that a rename never exposes a file
 // whose contents are not there yet.
@@ -34,8 +56,9 @@ bool FlushFile(RvFile file, std::string& error);
 
 void CloseFile(RvFile file);
 
-// Moves `from` over `to`, replacing `to` if it exists.
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+// Moves `from` to `to`. With `replace`, an existing `to` is replaced in one
+// step; without, the move fails ("already exists") when `to` exists.
+bool ReplaceFile(const std::string& from, const std::string& to, bool replace, std::string& error);
 
 void RemoveFile(const std::string& path);
 
@@ -45,6 +68,9 @@ bool IsDirectory(const std::string& path);
 unsigned long ProcessId();
 
 bool StandardErrorIsTerminal();
+
+// Whether the user can answer at a terminal: standard input and output are one.
+bool StandardStreamsAreTerminal();
 
 // What a path names, with symbolic links followed.
 enum class FileKind { Missing, Regular, Directory, Fifo, Device, Socket, Other, DanglingLink };
@@ -57,6 +83,7 @@ struct FileFacts {
     std::uint64_t inode = 0;
     std::uint32_t links = 1;
     std::uint32_t mode = 0;  // the permission bits (POSIX)
+    std::uint32_t owner = 0, group = 0;
     bool readOnly = false;   // no write permission bit, or the read-only attribute
     bool writable = true;    // the user may write it (the system's own answer)
     bool ownedAsNew = true;  // owner and group are those a new file of ours gets
@@ -68,36 +95,61 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error);
 // Both paths name one file (same device and file number); false when either is missing.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The device and file number of a regular file, by name or by open stream.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+// False when `path` is no regular file.
+bool IdentifyRegularFile(const std::string& path, FileIdentity& identity);
+// False when standard input (or output) is no regular file.
+bool IdentifyStandardInput(FileIdentity& identity);
+bool IdentifyStandardOutput(FileIdentity& identity);
+
 // Creates a new file of a short name of its own in `directory` (the name
-// does not grow with any target's name, so it always fits).
+// does not grow with any target's name, so it always fits), open for
+// reading and writing.
 bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile& file,
                          std::string& error);
 
 // Gives the open file the permission bits of `facts`, before it replaces that file.
 bool MatchPermissions(RvFile file, const FileFacts& facts, std::string& error);
 
-// Writes `bytes` over the existing file at `path`, keeping the file itself
-// (its links, owner and permissions), and forces them to the disk.
-bool OverwriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes,
+// Whether this process may give a new file the owner and group of `facts`,
+// and gives them to the open file.
+bool MayGiveOwner(const FileFacts& facts);
+bool GiveOwner(RvFile file, const FileFacts& facts, std::string& error);
+
+// Copies the `size` bytes of `source` (from its start) into the existing
+// file that `facts` describes, keeping the file itself (its links, owner and
+// permissions): the file is opened without blocking, checked to be that
+// same regular file, locked against other writers, its space reserved, then
+// written, cut to `size` and forced to the disk. `touched` says whether a
+// byte of it was changed before a failure.
+bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size, bool& touched,
                       std::string& error);
 
 // The system's folder for temporary files, and a new private folder in it.
 std::string TemporaryDirectory();
 bool CreatePrivateDirectory(std::string& path, std::string& error);
 
-// Removal that is safe inside a signal handler: no allocation, no locks.
+// Removal and a message that are safe inside a signal handler: no
+// allocation, no locks.
 void RemovePathNow(const char* path, bool directory);
+void SayNow(const char* message);
 
-// Standard input and output as bytes (binary mode on Windows).
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error);
-bool WriteStandardOutput(const std::vector<std::uint8_t>& bytes, std::string& error);
-
-// Runs `cleanup` when the user interrupts or the process is told to end
-// (Ctrl-C, SIGTERM, SIGHUP), then ends the process as the signal would.
+// Runs `cleanup` when the user interrupts, the process is told to end or the
+// reader of standard output goes away (Ctrl-C, SIGTERM, SIGHUP, SIGPIPE),
+// then ends the process as the signal would.
 void OnInterrupt(void (*cleanup)());
 
-// Holds the interrupt signals back while alive: an in-place write finishes
-// before the process ends.
+// Holds the interrupt back while alive, around the few steps that must not
+// be split (a file made and remembered, renamed and forgotten); never across
+// a call that can wait. On Windows, where the handler runs on a thread of its
+// own, it keeps the handler waiting.
 class InterruptsHeld {
 public:
     InterruptsHeld();

@@ -1,8 +1,12 @@
 // The host's system layer on POSIX: files are descriptors; memory blocks and
 // palettes are the portable module's own host services.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,14 +50,13 @@ int Descriptor(RvFile file) { return static_cast<int>(file); }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     RvFile file = -1;
-    if (!OpenForReading(path, file, error)) return false;
+    bool seekable = false;
+    if (!OpenForReading(path, file, seekable, error)) return false;
     bytes.clear();
     std::uint8_t chunk[65536];
     for (;;) {
-        const ssize_t got = ::read(Descriptor(file), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = Reason(errno);
+        std::size_t got = 0;
+        if (!ReadSome(file, chunk, sizeof chunk, got, error)) {
             CloseFile(file);
             return false;
         }
@@ -64,22 +67,57 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-bool OpenForReading(const std::string& path, RvFile& file, std::string& error) {
-    if (IsDirectory(path)) {
-        error = Reason(EISDIR);
-        return false;
-    }
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::string& error) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         error = Reason(errno);
         return false;
     }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? Reason(EISDIR) : Reason(errno);
+        ::close(descriptor);
+        return false;
+    }
+    seekable = S_ISREG(status.st_mode);
     file = descriptor;
     return true;
 }
 
+RvFile StandardInput() { return STDIN_FILENO; }
+RvFile StandardOutput() { return STDOUT_FILENO; }
+
+bool ReadSome(RvFile file, void* buffer, std::size_t count, std::size_t& got, std::string& error) {
+    for (;;) {
+        const ssize_t read = ::read(Descriptor(file), buffer, count);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) {
+            error = Reason(errno);
+            return false;
+        }
+        got = static_cast<std::size_t>(read);
+        return true;
+    }
+}
+
+bool SizeOfFile(RvFile file, std::uint64_t& size, std::string& error) {
+    struct stat status {};
+    if (::fstat(Descriptor(file), &status) != 0) {
+        error = Reason(errno);
+        return false;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+bool Rewind(RvFile file, std::string& error) {
+    if (::lseek(Descriptor(file), 0, SEEK_SET) == 0) return true;
+    error = Reason(errno);
+    return false;
+}
+
 bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         error = errno == ENOENT ? "no such directory" : Reason(errno);
         return false;
@@ -88,10 +126,23 @@ bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
     return true;
 }
 
-bool WriteAll(RvFile file, const std::vector<std::uint8_t>& bytes, std::string& error) {
+bool CreateAnonymousFile(RvFile& file, std::string& error) {
+    // Memory first: a full or missing temporary folder does not matter then.
+    int descriptor = ::memfd_create("reviru", MFD_CLOEXEC);
+    if (descriptor < 0)
+        descriptor = ::open(TemporaryDirectory().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    file = descriptor;
+    return true;
+}
+
+bool WriteAll(RvFile file, const std::uint8_t* bytes, std::size_t size, std::string& error) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(Descriptor(file), bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t put = ::write(Descriptor(file), bytes + done, size - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             error = put < 0 ? Reason(errno) : Reason(ENOSPC);
@@ -110,10 +161,19 @@ bool FlushFile(RvFile file, std::string& error) {
 
 void CloseFile(RvFile file) { ::close(Descriptor(file)); }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-    error = Reason(errno);
-    return false;
+bool ReplaceFile(const std::string& from, const std::string& to, bool replace, std::string& error) {
+    if (replace) {
+        if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+        error = Reason(errno);
+        return false;
+    }
+    // A second name that fails when the target exists, then the first one gone.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        error = Reason(errno);
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
@@ -126,6 +186,10 @@ bool IsDirectory(const std::string& path) {
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool StandardStreamsAreTerminal() {
+    return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1;
+}
 
 namespace {
 
@@ -168,6 +232,8 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) 
     // its owner made read-only.
     facts.readOnly = (status.st_mode & 0222) == 0;
     facts.writable = ::access(path.c_str(), W_OK) == 0 || errno == EROFS;
+    facts.owner = static_cast<std::uint32_t>(status.st_uid);
+    facts.group = static_cast<std::uint32_t>(status.st_gid);
     facts.ownedAsNew = status.st_uid == ::geteuid() && status.st_gid == ::getegid();
     if (facts.symbolicLink) {
         char resolved[PATH_MAX];
@@ -185,6 +251,32 @@ bool SameFile(const std::string& a, const std::string& b) {
     }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+namespace {
+
+bool IdentifyStatus(int result, const struct stat& status, FileIdentity& identity) {
+    if (result != 0 || !S_ISREG(status.st_mode)) return false;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyRegularFile(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    return IdentifyStatus(::stat(path.c_str(), &status), status, identity);
+}
+
+bool IdentifyStandardInput(FileIdentity& identity) {
+    struct stat status {};
+    return IdentifyStatus(::fstat(STDIN_FILENO, &status), status, identity);
+}
+
+bool IdentifyStandardOutput(FileIdentity& identity) {
+    struct stat status {};
+    return IdentifyStatus(::fstat(STDOUT_FILENO, &status), status, identity);
 }
 
 bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile& file,
@@ -205,16 +297,112 @@ bool MatchPermissions(RvFile file, const FileFacts& facts, std::string& error) {
     return false;
 }
 
-bool OverwriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                      std::string& error) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+bool MayGiveOwner(const FileFacts& facts) {
+    if (facts.ownedAsNew || ::geteuid() == 0) return true;
+    if (facts.owner != ::geteuid()) return false;
+    if (facts.group == ::getegid()) return true;
+    gid_t groups[256];
+    const int count = ::getgroups(256, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] == facts.group) return true;
+    return false;
+}
+
+bool GiveOwner(RvFile file, const FileFacts& facts, std::string& error) {
+    if (facts.ownedAsNew) return true;
+    if (::fchown(Descriptor(file), static_cast<uid_t>(facts.owner),
+                 static_cast<gid_t>(facts.group)) == 0)
+        return true;
+    error = Reason(errno);
+    return false;
+}
+
+namespace {
+
+// The target opened for an in-place write: without blocking (a FIFO put in
+// its place must not hold the program), and only if the descriptor is the
+// regular file that was inspected.
+int OpenSameRegularFile(const FileFacts& facts, std::string& error) {
+    const int descriptor =
+        ::open(facts.resolved.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
+        error = Reason(errno);
+        return -1;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_dev) != facts.device ||
+        static_cast<std::uint64_t>(status.st_ino) != facts.inode) {
+        error = "it was replaced by another file meanwhile";
+        ::close(descriptor);
+        return -1;
+    }
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// The blocks for `size` bytes, taken before the first byte changes.
+bool ReserveSpace(int descriptor, std::uint64_t size, std::string& error) {
+    if (size == 0) return true;
+    if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) {
         error = Reason(errno);
         return false;
     }
-    const bool written = WriteAll(descriptor, bytes, error) && FlushFile(descriptor, error);
-    ::close(descriptor);
-    return written;
+    struct stat status {};
+    struct statvfs space {};
+    if (::fstat(descriptor, &status) != 0 || ::fstatvfs(descriptor, &space) != 0) {
+        error = Reason(errno);
+        return false;
+    }
+    const std::uint64_t held = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t free = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+    if (size <= held || size - held <= free) return true;
+    error = Reason(ENOSPC);
+    return false;
+}
+
+bool CopyInto(int target, RvFile source, std::uint64_t size, bool& touched, std::string& error) {
+    if (!Rewind(source, error)) return false;
+    std::vector<std::uint8_t> chunk(1 << 20);
+    std::uint64_t done = 0;
+    while (done < size) {
+        std::size_t got = 0;
+        if (!ReadSome(source, chunk.data(), chunk.size(), got, error)) return false;
+        if (got == 0) {
+            error = "the temporary file ended early";
+            return false;
+        }
+        touched = true;
+        if (!WriteAll(target, chunk.data(), got, error)) return false;
+        done += got;
+    }
+    if (::ftruncate(target, static_cast<off_t>(size)) != 0) {
+        error = Reason(errno);
+        return false;
+    }
+    return FlushFile(target, error);
+}
+
+}  // namespace
+
+bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size, bool& touched,
+                      std::string& error) {
+    touched = false;
+    const int target = OpenSameRegularFile(facts, error);
+    if (target < 0) return false;
+    // A second writer of the same file waits for this one to finish.
+    bool done = false;
+    while (::flock(target, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        error = Reason(errno);
+        ::close(target);
+        return false;
+    }
+    done = ReserveSpace(target, size, error) && CopyInto(target, source, size, touched, error);
+    ::close(target);  // the lock goes with it
+    return done;
 }
 
 std::string TemporaryDirectory() {
@@ -239,30 +427,21 @@ void RemovePathNow(const char* path, bool directory) {
         ::unlink(path);
 }
 
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
-    bytes.clear();
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = Reason(errno);
-            return false;
-        }
-        if (got == 0) return true;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+void SayNow(const char* message) {
+    std::size_t length = 0;
+    while (message[length] != '\0') ++length;
+    while (length > 0) {
+        const ssize_t put = ::write(STDERR_FILENO, message, length);
+        if (put <= 0) return;
+        message += put;
+        length -= static_cast<std::size_t>(put);
     }
-}
-
-bool WriteStandardOutput(const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::fflush(stdout);
-    return WriteAll(STDOUT_FILENO, bytes, error);
 }
 
 namespace {
 
 void (*interruptCleanup)() = nullptr;
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void OnSignal(int signal) {
     if (interruptCleanup != nullptr) interruptCleanup();

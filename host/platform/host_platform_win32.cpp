@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host_platform.h"
 
@@ -16,8 +17,9 @@ std::string Reason(DWORD error) {
         case ERROR_FILE_NOT_FOUND:
             return "no such file";
         case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
             return "no such directory";
+        case ERROR_INVALID_NAME:
+            return "not a valid file name on this system";
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
             return "permission denied";
@@ -38,13 +40,13 @@ std::string Reason(DWORD error) {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     RvFile file = nullptr;
-    if (!OpenForReading(path, file, error)) return false;
+    bool seekable = false;
+    if (!OpenForReading(path, file, seekable, error)) return false;
     bytes.clear();
     std::uint8_t chunk[65536];
     for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
-            error = Reason(GetLastError());
+        std::size_t got = 0;
+        if (!ReadSome(file, chunk, sizeof chunk, got, error)) {
             CloseFile(file);
             return false;
         }
@@ -55,7 +57,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-bool OpenForReading(const std::string& path, RvFile& file, std::string& error) {
+bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::string& error) {
     if (IsDirectory(path)) {
         error = "is a directory";
         return false;
@@ -66,8 +68,45 @@ bool OpenForReading(const std::string& path, RvFile& file, std::string& error) {
         error = Reason(GetLastError());
         return false;
     }
+    seekable = GetFileType(handle) == FILE_TYPE_DISK;
     file = handle;
     return true;
+}
+
+RvFile StandardInput() { return GetStdHandle(STD_INPUT_HANDLE); }
+RvFile StandardOutput() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+bool ReadSome(RvFile file, void* buffer, std::size_t count, std::size_t& got, std::string& error) {
+    DWORD read = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    if (!ReadFile(file, buffer, want, &read, nullptr)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_BROKEN_PIPE) {  // the writer closed its end
+            got = 0;
+            return true;
+        }
+        error = Reason(code);
+        return false;
+    }
+    got = read;
+    return true;
+}
+
+bool SizeOfFile(RvFile file, std::uint64_t& size, std::string& error) {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(file, &length)) {
+        error = Reason(GetLastError());
+        return false;
+    }
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return true;
+}
+
+bool Rewind(RvFile file, std::string& error) {
+    LARGE_INTEGER start{};
+    if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return true;
+    error = Reason(GetLastError());
+    return false;
 }
 
 bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
@@ -83,12 +122,35 @@ bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
     return true;
 }
 
-bool WriteAll(RvFile file, const std::vector<std::uint8_t>& bytes, std::string& error) {
+bool CreateAnonymousFile(RvFile& file, std::string& error) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = TemporaryDirectory() + "\\.reviru-" +
+                                 std::to_string(ProcessId()) + "-s" + std::to_string(++counter) +
+                                 ".tmp";
+        HANDLE handle = CreateFileA(
+            path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            file = handle;
+            return true;
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            error = Reason(code);
+            return false;
+        }
+    }
+    error = "already exists";
+    return false;
+}
+
+bool WriteAll(RvFile file, const std::uint8_t* bytes, std::size_t size, std::string& error) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < size) {
         DWORD put = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        if (!WriteFile(file, bytes.data() + done, want, &put, nullptr) || put == 0) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        if (!WriteFile(file, bytes + done, want, &put, nullptr) || put == 0) {
             error = Reason(GetLastError());
             return false;
         }
@@ -105,9 +167,9 @@ bool FlushFile(RvFile file, std::string& error) {
 
 void CloseFile(RvFile file) { CloseHandle(file); }
 
-bool ReplaceFile(const std::string& from, const std::string& to, std::string& error) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
+bool ReplaceFile(const std::string& from, const std::string& to, bool replace, std::string& error) {
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
     error = Reason(GetLastError());
     return false;
 }
@@ -125,6 +187,9 @@ bool StandardErrorIsTerminal() {
     DWORD mode = 0;
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
+
+// The options dialog is a window of its own: no terminal is needed.
+bool StandardStreamsAreTerminal() { return true; }
 
 namespace {
 
@@ -171,6 +236,39 @@ bool SameFile(const std::string& a, const std::string& b) {
            first.nFileIndexLow == second.nFileIndexLow;
 }
 
+namespace {
+
+bool IdentifyHandle(HANDLE handle, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return false;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.inode = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+    return true;
+}
+
+}  // namespace
+
+bool IdentifyRegularFile(const std::string& path, FileIdentity& identity) {
+    HANDLE handle =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool identified = IdentifyHandle(handle, identity);
+    CloseHandle(handle);
+    return identified;
+}
+
+bool IdentifyStandardInput(FileIdentity& identity) {
+    return IdentifyHandle(GetStdHandle(STD_INPUT_HANDLE), identity);
+}
+
+bool IdentifyStandardOutput(FileIdentity& identity) {
+    return IdentifyHandle(GetStdHandle(STD_OUTPUT_HANDLE), identity);
+}
+
 bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile& file,
                          std::string& error) {
     static unsigned counter = 0;
@@ -185,17 +283,73 @@ bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile
 
 bool MatchPermissions(RvFile, const FileFacts&, std::string&) { return true; }
 
-bool OverwriteInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                      std::string& error) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+bool MayGiveOwner(const FileFacts&) { return true; }
+bool GiveOwner(RvFile, const FileFacts&, std::string&) { return true; }
+
+namespace {
+
+bool FreeSpaceFor(const std::string& path, std::uint64_t more, std::string& error) {
+    std::string folder = path;
+    const std::size_t slash = folder.find_last_of("/\\");
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return true;
+    if (more <= available.QuadPart) return true;
+    error = Reason(ERROR_DISK_FULL);
+    return false;
+}
+
+bool CopyInto(HANDLE target, RvFile source, std::uint64_t size, bool& touched,
+              std::string& error) {
+    if (!Rewind(source, error)) return false;
+    std::vector<std::uint8_t> chunk(1 << 20);
+    std::uint64_t done = 0;
+    while (done < size) {
+        std::size_t got = 0;
+        if (!ReadSome(source, chunk.data(), chunk.size(), got, error)) return false;
+        if (got == 0) {
+            error = "the temporary file ended early";
+            return false;
+        }
+        touched = true;
+        if (!WriteAll(target, chunk.data(), got, error)) return false;
+        done += got;
+    }
+    if (!SetEndOfFile(target)) {
         error = Reason(GetLastError());
         return false;
     }
-    const bool written = WriteAll(handle, bytes, error) && FlushFile(handle, error);
-    CloseHandle(handle);
-    return written;
+    return FlushFile(target, error);
+}
+
+}  // namespace
+
+bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size, bool& touched,
+                      std::string& error) {
+    touched = false;
+    // No sharing: a second writer (or reader) waits its turn by failing.
+    HANDLE target = CreateFileA(facts.resolved.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        error = Reason(GetLastError());
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(target) != FILE_TYPE_DISK || !GetFileInformationByHandle(target, &information) ||
+        information.dwVolumeSerialNumber != facts.device ||
+        (std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow) !=
+            facts.inode) {
+        error = "it was replaced by another file meanwhile";
+        CloseHandle(target);
+        return false;
+    }
+    std::uint64_t held = 0;
+    std::string ignored;
+    SizeOfFile(target, held, ignored);
+    const bool done = (size <= held || FreeSpaceFor(facts.resolved, size - held, error)) &&
+                      CopyInto(target, source, size, touched, error);
+    CloseHandle(target);
+    return done;
 }
 
 std::string TemporaryDirectory() {
@@ -231,36 +385,32 @@ void RemovePathNow(const char* path, bool directory) {
         DeleteFileA(path);
 }
 
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
-    bytes.clear();
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::uint8_t chunk[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
-            const DWORD code = GetLastError();
-            if (code == ERROR_BROKEN_PIPE) return true;  // the writer closed its end
-            error = Reason(code);
-            return false;
-        }
-        if (got == 0) return true;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-}
-
-bool WriteStandardOutput(const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::fflush(stdout);
-    return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes, error);
+void SayNow(const char* message) {
+    DWORD put = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, static_cast<DWORD>(std::strlen(message)),
+              &put, nullptr);
 }
 
 namespace {
 
 void (*interruptCleanup)() = nullptr;
 
-// Runs on a thread of its own; returning FALSE lets the default handler end
-// the process. The temporary files are open with FILE_SHARE_DELETE, so they
-// go when the process closes them.
+// The handler runs on a thread of its own while the main thread goes on; the
+// lock keeps it out of the steps the main thread holds it for, and the
+// handler never gives it back, so that the main thread makes no new
+// temporary file once the clean-up ran.
+struct HandlerLock {
+    HandlerLock() { InitializeCriticalSection(&section); }
+    CRITICAL_SECTION section;
+};
+HandlerLock& TheHandlerLock() {
+    static HandlerLock lock;
+    return lock;
+}
+
+// Returning FALSE lets the default handler end the process.
 BOOL WINAPI OnControl(DWORD) {
+    EnterCriticalSection(&TheHandlerLock().section);
     if (interruptCleanup != nullptr) interruptCleanup();
     return FALSE;
 }
@@ -268,12 +418,13 @@ BOOL WINAPI OnControl(DWORD) {
 }  // namespace
 
 void OnInterrupt(void (*cleanup)()) {
+    TheHandlerLock();
     interruptCleanup = cleanup;
     SetConsoleCtrlHandler(OnControl, TRUE);
 }
 
-InterruptsHeld::InterruptsHeld() : saved_{} {}
-InterruptsHeld::~InterruptsHeld() = default;
+InterruptsHeld::InterruptsHeld() : saved_{} { EnterCriticalSection(&TheHandlerLock().section); }
+InterruptsHeld::~InterruptsHeld() { LeaveCriticalSection(&TheHandlerLock().section); }
 
 RvMemory AllocateBlock(std::uint32_t bytes) {
     return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);

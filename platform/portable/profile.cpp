@@ -4,10 +4,11 @@
 // Where it lies: beside the module's own file, as on Windows. When the module
 // lies on a read-only file system (our counterpart of the CD-ROM drive) or in
 // a folder the user may not write, the profile goes by its bare name, and a
-// bare name means the user's home directory (from the password database: the
-// module takes no setting from the environment), the counterpart of the
-// Windows directory: a fixed place of the user's own that does not change with
-// the current directory of whichever program loaded the module.
+// bare name means the user's home directory ($HOME when it names an existing
+// directory, as every program of the user takes it; the password database
+// otherwise), the counterpart of the Windows directory: a place of the user's
+// own that does not change with the current directory of whichever program
+// loaded the module.
 //
 // Whatever the file system holds in the profile's place is met safely:
 // - only a regular file is a profile; a FIFO, a device, a directory, a socket
@@ -404,6 +405,10 @@ bool StoreValue(const std::string& path, const char* section, const char* key, c
 namespace portable {
 
 std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    struct stat status {};
+    if (home != nullptr && home[0] == '/' && ::stat(home, &status) == 0 && S_ISDIR(status.st_mode))
+        return home;
     const passwd* entry = ::getpwuid(::getuid());
     if (entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
     return ".";

@@ -5,8 +5,9 @@
 
 namespace platform::portable {
 
-// The home directory of the user the process runs as, from the password
-// database; "." when there is none.
+// The home directory of the user: $HOME when it is an absolute path to an
+// existing directory, else the password database's entry for the process's
+// user; "." when there is none.
 std::string HomeDirectory();
 
 // A path with a '/' stands as it is; a bare file name lies in HomeDirectory(),

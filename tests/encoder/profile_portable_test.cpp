@@ -140,15 +140,55 @@ TEST_F(PortableProfile, MissingFileIsCreatedWithLineFeeds) {
 }
 
 // A bare name, as the profile goes by when the module lies on a read-only
-// medium, means the user's home directory from the password database; the
-// environment has no say. Only the resolution is checked: the test must not
-// write into the real home directory.
-TEST(PortableProfilePath, BareNameLivesInTheHomeDirectory) {
+// medium, means the user's home directory: $HOME when it names an existing
+// directory, the password database's otherwise (a HOME of nobody's, such as
+// /nonexistent, or one left unset). Only the resolution is checked: the test
+// must not write into the real home directory.
+class PortableProfilePath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* home = std::getenv("HOME");
+        hadHome_ = home != nullptr;
+        if (hadHome_) savedHome_ = home;
+    }
+    void TearDown() override {
+        if (hadHome_)
+            ::setenv("HOME", savedHome_.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    bool hadHome_ = false;
+    std::string savedHome_;
+};
+
+TEST_F(PortableProfilePath, BareNameLivesInTheHomeDirectory) {
     const passwd* entry = ::getpwuid(::getuid());
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(platform::portable::HomeDirectory(), entry->pw_dir);
-    EXPECT_EQ(platform::portable::ResolveProfilePath("RUZEDA.INI"),
-              std::string(entry->pw_dir) + "/RUZEDA.INI");
+    const std::string database = entry->pw_dir;
+    test_file::TempFile plainFile;
+    const std::string folder = save_platform::ProgramDirectory();  // ends in '/'
+    const std::string existing = folder.substr(0, folder.size() - 1);
+    struct Case {
+        const char* home;  // null: unset
+        std::string expected;
+    };
+    const Case cases[] = {
+        {existing.c_str(), existing},
+        {"/nonexistent/home", database},
+        {plainFile.Path().c_str(), database},  // a file, not a directory
+        {"relative/home", database},
+        {"", database},
+        {nullptr, database},
+    };
+    for (const Case& c : cases) {
+        if (c.home != nullptr)
+            ::setenv("HOME", c.home, 1);
+        else
+            ::unsetenv("HOME");
+        SCOPED_TRACE(c.home != nullptr ? c.home : "(unset)");
+        EXPECT_EQ(platform::portable::HomeDirectory(), c.expected);
+        EXPECT_EQ(platform::portable::ResolveProfilePath("RUZEDA.INI"), c.expected + "/RUZEDA.INI");
+    }
     EXPECT_EQ(platform::portable::ResolveProfilePath("/opt/app/RUZEDA.INI"), "/opt/app/RUZEDA.INI");
     EXPECT_EQ(platform::portable::ResolveProfilePath("sub/RUZEDA.INI"), "sub/RUZEDA.INI");
 }

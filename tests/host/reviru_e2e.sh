@@ -26,6 +26,11 @@
 #                written makes `options` fail
 #   conventions  -, --, --version, -q, -v, unknown options, batch summaries, --help
 #   interrupt    SIGINT and SIGTERM during an encode leave no temporary file (native only)
+#   inplace      outputs with other hard links: refused, or written in place with
+#                --in-place, never mixed by two writers, unchanged on a full disk
+#   streams      FIFOs, process substitutions and endless inputs; standard output
+#                that is the input, a pipe that stops early or blocks
+#   limits       images at the module's limits, and the reasons given for them
 #
 # The fault scenarios print each case as a table row: the command, its exit
 # status, its message, and the state of the files afterwards.
@@ -293,14 +298,21 @@ options() {
 
   # The terminal presenter of the portable build: numbers click controls in
   # template order (3 Interlace, 5 to 7 the qualities), Enter presses OK, q cancels.
-  if [ ${#emulator[@]} -eq 0 ]; then
-    printf '3\n6\n\n' | "$reviru_path" options >stdout.txt 2>stderr.txt
+  # The answers go through a pseudo-terminal (script): without a terminal,
+  # choosing interactively is a usage error.
+  if [ ${#emulator[@]} -eq 0 ] && command -v script >/dev/null; then
+    printf '3\n6\n\n' | script -qec "'$reviru_path' options" /dev/null >stdout.txt 2>stderr.txt
     [[ $(cat stdout.txt) == *"options saved"*"quality: best-size"*"interlace: on"* ]] ||
       fail "interactive OK: $(cat stdout.txt stderr.txt)"
-    printf '7\nq\n' | "$reviru_path" options >stdout.txt 2>stderr.txt
+    printf '7\nq\n' | script -qec "'$reviru_path' options" /dev/null >stdout.txt 2>stderr.txt
     [[ $(cat stdout.txt) == *"cancelled"*"quality: best-size"*"interlace: on"* ]] ||
       fail "interactive cancel: $(cat stdout.txt stderr.txt)"
     grep -q '^QUALITY=1' bin/RUZEDA.INI || fail "cancel changed RUZEDA.INI: $(cat bin/RUZEDA.INI)"
+    printf '7\n\n' | "$reviru_path" options >stdout.txt 2>stderr.txt
+    status=$?
+    [ $status -eq 2 ] && grep -q "needs a terminal" stderr.txt ||
+      fail "interactive without a terminal: status $status: $(cat stdout.txt stderr.txt)"
+    grep -q '^QUALITY=1' bin/RUZEDA.INI || fail "no terminal, yet RUZEDA.INI changed: $(cat bin/RUZEDA.INI)"
   fi
 }
 
@@ -397,6 +409,28 @@ row() {
   local what=$1 want=$2 message=$3 checks=$4
   shift 5
   run "$@"
+  judge "$what" "$want" "$message" "$checks" "reviru $*"
+}
+
+# The tool, for the command lines of shell_row.
+reviru() { "${emulator[@]}" "$reviru_path" "$@"; }
+
+# shell_row WHAT STATUS MESSAGE CHECKS COMMAND-LINE
+# As row, for a command line with redirections or pipes, in which `reviru`
+# is the tool; its status is the status of the line (set -o pipefail: that of
+# the tool, when it failed). Bounded by `timeout`, so that a hang fails the row.
+shell_row() {
+  local what=$1 want=$2 message=$3 checks=$4 line=$5
+  timeout -k 5 60 bash -c "set -o pipefail; $(declare -f reviru); $(declare -p reviru_path emulator); $line" >stdout.txt 2>stderr.txt
+  status=$?
+  out=$(tr -d '\r' <stdout.txt)
+  err=$(tr -d '\r' <stderr.txt)
+  judge "$what" "$want" "$message" "$checks" "$line"
+}
+
+# Prints the row of the last run and fails on each thing that differs.
+judge() {
+  local what=$1 want=$2 message=$3 checks=$4 shown=$5
   local problems=() check problem
   [ "$status" -eq "$want" ] || problems+=("status $status, not $want")
   if [ -n "$message" ]; then
@@ -413,7 +447,7 @@ row() {
   # Wine keeps its own server files in TMPDIR; reviru.exe uses the Windows one.
   stray=$(find . -name '.reviru-*' -not -path './bin/*'; windows || ls -A tmp)
   [ -z "$stray" ] || problems+=("temporary files left: $stray")
-  local shown="reviru $*" said=${err:-(nothing)}
+  local said=${err:-(nothing)}
   shown=${shown//$data\//}
   [ ${#shown} -le 120 ] || shown="${shown:0:100}...${shown: -16}"
   printf '| %-58s | %3s | %-90s | %s\n' "$shown" "$status" "${said//$data\//}" "${checks:--}"
@@ -463,7 +497,9 @@ outputs() {
   row "a FIFO as output" 1 "cannot write fifo.bmp: it is a FIFO, not a regular file" "fifo:fifo.bmp" -- decode a.png fifo.bmp
   row "a symbolic link is written through" 0 "" "link:link.bmp bmp:target.bmp equal:target.bmp:new.bmp" -- decode a.png link.bmp
   row "a symbolic link to nothing" 1 "a symbolic link to a file that does not exist" "link:dangling.bmp none:missing.bmp" -- decode a.png dangling.bmp
-  row "a hard link stays one" 0 "" "links:hard1.bmp:2 equal:hard2.bmp:new.bmp" -- decode a.png hard1.bmp
+  snap hard1.bmp hard2.bmp
+  row "a hard link is not replaced by a new file" 1 "hard1.bmp: it has 2 hard links, .*give --in-place" "same:hard1.bmp same:hard2.bmp" -- decode a.png hard1.bmp
+  row "a hard link stays one with --in-place" 0 "" "links:hard1.bmp:2 equal:hard2.bmp:new.bmp" -- decode --in-place a.png hard1.bmp
   if [ "$(id -u)" -eq 0 ]; then
     mknod device.bmp c 1 3
     snap device.bmp
@@ -594,6 +630,31 @@ conventions() {
       "16-bit samples" "colour profiles" "21844 pixels wide"; do
     [[ $(tr '\n' ' ' <<<"$out" | tr -s ' ') == *"$phrase"* ]] || fail "--help does not say '$phrase'"
   done
+  # Said as the tools people know say it.
+  row "the two-name form prints nothing" 0 "" "bmp:plain.bmp" -- decode "$good" plain.bmp
+  [ -z "$out" ] || fail "the two-name form printed '$out'"
+  row "-v names what it wrote" 0 "module .*, profile " "bmp:named.bmp" -- decode -v "$good" named.bmp
+  [[ $out == *"basn2c08.png -> named.bmp"* ]] || fail "-v printed '$out'"
+  row "flags in one word, the last one wins" 0 "" "bmp:vq.bmp" -- decode -vq "$good" vq.bmp
+  [ -z "$out" ] || fail "-vq printed '$out'"
+  row "a batch directory with a slash" 0 "module " "bmp:batch/basn2c08.bmp" -- -v decode "$good" -o batch/
+  [[ $out == *"-> batch/basn2c08.bmp"* ]] || fail "-o batch/: printed '$out'"
+  row "-o given twice" 2 "-o is given twice" "" -- decode "$good" -o batch -o .
+  row "-o naming a file" 1 "ref.bmp: not a directory" "" -- decode "$good" -o ref.bmp
+  cp ref.bmp kept.bmp
+  snap kept.bmp
+  row "-n keeps an existing output" 0 "" "same:kept.bmp" -- decode -n "$data/basn0g08.png" kept.bmp
+  row "-n in a batch" 0 "" "same:batch/basn2c08.bmp bmp:batch/basn0g08.bmp" -- decode --no-clobber "$good" "$data/basn0g08.png" -o batch
+  [[ $out == *"1 converted, 0 failed, 1 kept"* ]] || fail "-n batch summary: $out"
+  row "options -q says nothing" 0 "" "" -- options -q --interlace off
+  [ -z "$out" ] || fail "options -q printed '$out'"
+  : >empty.bmp
+  row "an empty BMP file" 1 "empty.bmp: not a BMP file (the file is empty)" "none:empty.png" -- encode empty.bmp empty.png
+  row "a name with a line feed is quoted" 1 "^reviru: 'line.nfeed.png': no such file$" "" -- decode $'line\nfeed.png' lf.bmp
+  [ "$(printf '%s\n' "$err" | grep -c '')" -eq 1 ] || fail "the name with a line feed made $(printf '%s\n' "$err" | grep -c '') lines"
+  if ! windows; then
+    row "a name that is not UTF-8 is quoted" 1 "^reviru: 'caf.xE9.png': no such file$" "" -- decode $'caf\xe9.png' cafe.bmp
+  fi
   row "info shows the PNG's own form" 0 "" "" -- info "$data/tbbn3p08.png" "$data/basi6a16.png"
   [[ $out == *"PNG: palette, 8-bit samples, tRNS transparency, not interlaced; chunks IHDR gAMA PLTE tRNS bKGD IDAT IEND"* ]] ||
     fail "info tbbn3p08: $out"
@@ -632,6 +693,177 @@ interrupt() {
   set +m
 }
 
+# A noise image large enough to fill a pipe (300 x 300, 270 KB as a BMP or PNG).
+make_noise() {
+  convert -size 300x300 xc:gray +noise Random -type TrueColor BMP3:noise.bmp
+  run encode noise.bmp noise.png
+  [ $status -eq 0 ] || fail "setup: encode noise.bmp: $err"
+}
+
+# The sanitizer build reserves more address space than a memory limit allows.
+memory_limits_work() {
+  ! windows && ! ldd "$reviru_path" 2>/dev/null | grep -q libasan
+}
+
+# Existing outputs that a rename would change: refused, or with --in-place
+# written only once the new output is whole, with its space reserved first,
+# under a lock against a second writer.
+inplace() {
+  local good=$data/basn2c08.png
+  cp "$good" a.png
+  cp "$data/basn0g08.png" b.png
+  run decode a.png new-a.bmp
+  run decode b.png new-b.bmp
+  cp new-b.bmp one.bmp && ln one.bmp two.bmp
+  snap one.bmp two.bmp
+  table_header
+  row "a hard link is refused" 1 "one.bmp: it has 2 hard links, which a new file in its place would not keep; give --in-place" "same:one.bmp same:two.bmp" -- decode a.png one.bmp
+  row "--in-place writes into it" 0 "" "links:one.bmp:2 equal:one.bmp:new-a.bmp equal:two.bmp:new-a.bmp" -- decode --in-place a.png one.bmp
+  convert new-a.bmp -type TrueColor BMP3:src.bmp
+  run encode src.bmp new.png
+  cp "$good" one.png && ln one.png two.png
+  snap one.png two.png
+  row "a hard link is refused, encoding" 1 "one.png: it has 2 hard links" "same:one.png same:two.png" -- encode src.bmp one.png
+  row "--in-place, encoding" 0 "" "links:one.png:2 png:one.png equal:two.png:one.png" -- encode --in-place src.bmp one.png
+
+  # Two writers of one hard-linked output: every round ends with one of the
+  # two outputs whole, never a mix.
+  local rounds=30 round mixed=0 ok=0
+  windows && rounds=3
+  for round in $(seq "$rounds"); do
+    reviru decode --in-place a.png one.bmp 2>/dev/null & local first=$!
+    reviru decode --in-place b.png one.bmp 2>/dev/null & local second=$!
+    wait $first && ok=$((ok + 1))
+    wait $second && ok=$((ok + 1))
+    cmp -s one.bmp new-a.bmp || cmp -s one.bmp new-b.bmp || mixed=$((mixed + 1))
+  done
+  printf '| %-58s | %3s | %-90s | %s\n' "two runs of decode --in-place into one.bmp, $rounds rounds" "-" "$ok of $((2 * rounds)) succeeded" "$mixed mixed"
+  [ $mixed -eq 0 ] || fail "two writers: $mixed of $rounds rounds left a mix of both outputs"
+  [ $ok -ge "$rounds" ] || fail "two writers: only $ok runs succeeded"
+  [ "$(stat -c %h one.bmp)" = 2 ] || fail "two writers: one.bmp has $(stat -c %h one.bmp) links"
+
+  # A full disk: a file system of 96 KB holding a 30 KB output with a second
+  # link; the new output of 50 KB fits beside it as a temporary file, but not
+  # into it as well, so the reservation fails before a byte of it changes.
+  if windows || [ "$(id -u)" -ne 0 ]; then
+    echo "inplace: a full disk needs a small tmpfs, which only root mounts here; skipped"
+    return
+  fi
+  mkdir -p full
+  if ! mount -t tmpfs -o size=96k tmpfs full 2>/dev/null; then
+    echo "inplace: cannot mount a tmpfs here; the full-disk row is skipped"
+    return
+  fi
+  convert -size 100x100 xc:gray +noise Random -type TrueColor BMP3:full/old.bmp
+  ln full/old.bmp full/old-link.bmp
+  convert -size 120x140 xc:gray +noise Random -type TrueColor PNG24:big.png
+  snap full/old.bmp full/old-link.bmp
+  row "--in-place on a full disk" 1 "cannot write full/old.bmp in place: no space left on the disk; it is unchanged" "same:full/old.bmp same:full/old-link.bmp" -- decode --in-place big.png full/old.bmp
+  [ -z "$(ls -A full | grep -v '^old')" ] || fail "full disk: left in full: $(ls -A full)"
+  umount full
+}
+
+# Inputs that are no files on a disk, inputs without end, standard output
+# as the input or as a pipe that stops or blocks.
+streams() {
+  local good=$data/basn2c08.png
+  run decode "$good" ref.bmp
+  make_noise
+  table_header
+  mkfifo in.png
+  shell_row "a FIFO given by name" 0 "" "equal:fifo.bmp:ref.bmp" "cat '$good' >in.png & reviru decode in.png fifo.bmp"
+  if windows; then
+    echo "streams: process substitution names a POSIX descriptor; not run under Wine"
+  else
+    shell_row "a process substitution" 0 "" "equal:subst.bmp:ref.bmp" "reviru decode <(cat '$good') subst.bmp"
+    shell_row "info of /dev/zero" 1 "/dev/zero: not a PNG file" "" "reviru info /dev/zero"
+  fi
+  shell_row "endless zeros on standard input" 1 "not a PNG file" "none:zero.bmp" "reviru decode - zero.bmp </dev/zero"
+  shell_row "endless zeros as a BMP" 1 "not a BMP file" "none:zero.png" "reviru encode - zero.png </dev/zero"
+  if memory_limits_work; then
+    shell_row "an endless PNG under a memory limit" 1 "out of memory" "none:endless.bmp" "ulimit -v 400000; { printf '\\211PNG\\r\\n\\032\\n'; cat /dev/zero; } | reviru decode - endless.bmp"
+  fi
+
+  cp "$good" same.png
+  snap same.png
+  shell_row "standard output appended to the input" 2 "standard output is the input 'same.png'" "same:same.png" "reviru decode same.png - >>same.png"
+  cp "$good" rw.png
+  snap rw.png
+  shell_row "standard output on standard input's file" 2 "standard output is the input '-'" "same:rw.png" "reviru decode - - <rw.png 1<>rw.png"
+
+  # A reader that stops early: the tool ends by SIGPIPE (Windows: a failed
+  # write), and leaves no spool behind.
+  local pipe_status=141 pipe_message=""
+  windows && pipe_status=1 pipe_message="cannot write standard output"
+  shell_row "a reader that stops early, decode" $pipe_status "$pipe_message" "" "reviru decode noise.png - | head -c 10 >/dev/null"
+  shell_row "a reader that stops early, encode" $pipe_status "$pipe_message" "" "reviru encode noise.bmp - | head -c 10 >/dev/null"
+  if windows; then
+    echo "streams: TMPDIR and POSIX signals; not run under Wine"
+    return
+  fi
+  shell_row "a temporary folder that cannot be written" 0 "" "png:spooled.png" "TMPDIR=/nonexistent reviru encode noise.bmp - >spooled.png"
+
+  # A write to standard output that blocks (a FIFO whose reader reads
+  # nothing) does not hold the signals off.
+  mkfifo blocked
+  set -m
+  local signal expected pid guard
+  for signal in INT TERM; do
+    expected=$((128 + $(kill -l "$signal")))
+    exec 3<>blocked
+    "$reviru_path" decode noise.png - >blocked 2>stderr.txt &
+    pid=$!
+    sleep 1
+    kill -"$signal" "$pid"
+    (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
+    guard=$!
+    wait "$pid"
+    status=$?
+    kill "$guard" 2>/dev/null
+    exec 3<&-
+    printf '| %-58s | %3s | %-90s | %s\n' "reviru decode noise.png - >blocked (never read); kill -$signal" "$status" "$(cat stderr.txt)" "-"
+    [ $status -eq "$expected" ] || fail "SIG$signal during a blocked write: status $status, not $expected"
+  done
+  set +m
+}
+
+# Images at the module's limits, and reasons given right.
+limits() {
+  python3 - <<'PY'
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+def png(width, height, colour, rows, plte=b''):
+    header = struct.pack('>IIBBBBB', width, height, 8, colour, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + (chunk(b'PLTE', plte) if plte else b'')
+            + chunk(b'IDAT', zlib.compress(rows, 9)) + chunk(b'IEND', b''))
+# One row of 21845 RGB pixels: 65535 bytes, a bitmap row of 65536 with its padding.
+open('wide.png', 'wb').write(png(21845, 1, 2, b'\0' + bytes(21845 * 3)))
+open('widest.png', 'wb').write(png(21844, 1, 2, b'\0' + bytes(21844 * 3)))
+open('one-colour.png', 'wb').write(png(2, 2, 3, b'\0\0\0' * 2, b'\x10\x20\x30'))
+# RLE8, 32767 x 32767, a full palette and the end-of-image code: 1080 bytes.
+info = struct.pack('<IiiHHIIiiII', 40, 32767, 32767, 1, 8, 1, 2, 2835, 2835, 256, 0)
+palette = b''.join(bytes([i, i, i, 0]) for i in range(256))
+pixels = b'\x00\x01'
+offset = 14 + len(info) + len(palette)
+open('rle-huge.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset)
+                                 + info + palette + pixels)
+PY
+  [ "$(stat -c %s rle-huge.bmp)" -eq 1080 ] || fail "rle-huge.bmp has $(stat -c %s rle-huge.bmp) bytes"
+  table_header
+  row "true colour one pixel too wide" 1 "wide.png: the image is too wide for the module (21845 pixels; at most 21844" "none:wide.bmp" -- decode wide.png wide.bmp
+  row "true colour at the widest" 0 "" "" -- decode widest.png widest.bmp
+  [ "$(stat -c %s widest.bmp)" -eq $((54 + 65532)) ] || fail "widest.bmp has $(stat -c %s widest.bmp) bytes"
+  row "a palette of one colour" 0 "" "" -- info one-colour.png
+  [[ $out == *"palette of 1 colour"$'\n'* ]] || fail "one colour: $out"
+  if memory_limits_work; then
+    shell_row "RLE8 of 32767 x 32767 in 1080 bytes, 800 MB of memory" 1 "rle-huge.bmp: out of memory" "none:huge.png" "ulimit -v 800000; reviru encode rle-huge.bmp huge.png"
+  fi
+  if windows; then
+    row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" $'caf\xe9.bmp'
+  fi
+}
+
 case $scenario in
   roundtrip) roundtrip ;;
   imagemagick) imagemagick ;;
@@ -644,6 +876,9 @@ case $scenario in
   settings) settings ;;
   conventions) conventions ;;
   interrupt) interrupt ;;
+  inplace) inplace ;;
+  streams) streams ;;
+  limits) limits ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then
