@@ -5,34 +5,36 @@
 // the module can take (1 to 32767 pixels a side, 1, 4, 8 or 24 bits, rows of
 // Stride() bytes, a palette the depth can index and none for 24 bits); and
 // what the reader accepted, written back as a plain BMP and read again, is
-// the same bitmap.
+// the same bitmap. The reader asks for the pixel memory once at most.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bmp/bmp.h"
 #include "fuzz_support.h"
 
 namespace {
 
-std::uint32_t LittleEndian(const std::uint8_t* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
+// A small file may describe a huge image (an RLE stream that ends at once
+// can fill 32767 x 32767 pixels), which the reader rightly takes. The pixels
+// go to a store that refuses more than this, as a host's memory runs out, so
+// such headers are fuzzed too: the refusal must be as clean as any other.
+constexpr std::size_t kLargestStore = std::size_t{64} << 20;
 
-// A small file may still describe a huge image, and the reader rightly
-// allocates what a valid one needs: the fuzzer leaves such headers alone, as
-// an allocation of gigabytes says nothing about the parser.
-bool DescribesAHugeImage(const std::uint8_t* data, std::size_t size) {
-    if (size < 26) return false;
-    const bool core = LittleEndian(data + 14, 4) == 12;
-    const std::int64_t width = core ? LittleEndian(data + 18, 2)
-                                    : static_cast<std::int32_t>(LittleEndian(data + 18, 4));
-    const std::int64_t height = core ? LittleEndian(data + 20, 2)
-                                     : static_cast<std::int32_t>(LittleEndian(data + 22, 4));
-    const std::int64_t pixels = (width < 0 ? -width : width) * (height < 0 ? -height : height);
-    return pixels > (std::int64_t{1} << 24);
-}
+class LimitedStore : public bmp::PixelStore {
+public:
+    explicit LimitedStore(std::vector<std::uint8_t>& bits) : bits_(bits) {}
+    std::uint8_t* Provide(std::size_t bytes) override {
+        ++calls;
+        if (bytes > kLargestStore) return nullptr;
+        bits_.assign(bytes, 0);
+        return bits_.data();
+    }
+    int calls = 0;
+
+private:
+    std::vector<std::uint8_t>& bits_;
+};
 
 bool IsOneLine(const std::string& text) {
     return !text.empty() && text.find('\n') == std::string::npos;
@@ -69,13 +71,18 @@ void CheckRoundTrip(const bmp::Bitmap& bitmap) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (DescribesAHugeImage(data, size)) return 0;
     bmp::Bitmap bitmap;
     std::string error;
-    if (!bmp::Read(data, size, bitmap, error)) {
+    std::vector<std::uint8_t> bits;
+    LimitedStore store(bits);
+    const bool read = bmp::Read(data, size, bitmap, store, error);
+    FUZZ_CHECK(store.calls <= 1);  // the image is held once
+    if (!read) {
         FUZZ_CHECK(IsOneLine(error));
         return 0;
     }
+    FUZZ_CHECK(store.calls == 1 && bitmap.bits.empty());
+    bitmap.bits = std::move(bits);
     CheckIsModuleDib(bitmap);
     CheckRoundTrip(bitmap);
     return 0;

@@ -32,7 +32,9 @@ corpus=$build/corpus/$target
 findings=$build/findings/$target
 mkdir -p "$corpus" "$findings"
 # Allocations over 1 GiB fail, as in the 32-bit DLL, so that the fuzzer goes on
-# through the module's out-of-memory paths instead of stopping there.
+# through the module's out-of-memory paths instead of stopping there. The BMP
+# reader's pixels go to a store of the target's own that refuses more than
+# 64 MB, so that headers of huge images are fuzzed under that limit too.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=1024}
 options=(-rss_limit_mb=0 -malloc_limit_mb=0 -max_total_time="$seconds" -print_final_stats=1
          -artifact_prefix="$findings/")

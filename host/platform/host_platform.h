@@ -96,11 +96,16 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error);
 bool SameFile(const std::string& a, const std::string& b);
 
 // The device and file number of a regular file, by name or by open stream.
+// A system that cannot tell the device of a stream (Wine, for the standard
+// streams it inherits) leaves `deviceKnown` false: the file numbers alone
+// are compared then.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    bool deviceKnown = true;
     bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode;
+        return inode == other.inode &&
+               (!deviceKnown || !other.deviceKnown || device == other.device);
     }
 };
 // False when `path` is no regular file.

@@ -31,6 +31,10 @@ std::string Reason(DWORD error) {
             return "no space left on the disk";
         case ERROR_WRITE_PROTECT:
             return "read-only file system";
+        case ERROR_BROKEN_PIPE:
+        case ERROR_NO_DATA:
+        case ERROR_PIPE_NOT_CONNECTED:
+            return "the reader went away (broken pipe)";
         default:
             return "system error " + std::to_string(error);
     }
@@ -238,14 +242,26 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 namespace {
 
+// By the handle's file information, or where that is not granted (a
+// standard stream inherited under Wine) by its file identifier.
 bool IdentifyHandle(HANDLE handle, FileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-        GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK)
         return false;
-    identity.device = information.dwVolumeSerialNumber;
-    identity.inode = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information)) {
+        if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+        identity.device = information.dwVolumeSerialNumber;
+        identity.inode = std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+        identity.deviceKnown = identity.device != 0;
+        return true;
+    }
+    FILE_ID_INFO id{};
+    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) return false;
+    std::uint64_t low = 0;
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    identity.device = id.VolumeSerialNumber;
+    identity.inode = low;
+    identity.deviceKnown = identity.device != 0;
     return true;
 }
 

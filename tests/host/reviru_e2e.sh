@@ -650,7 +650,8 @@ conventions() {
   [ -z "$out" ] || fail "options -q printed '$out'"
   : >empty.bmp
   row "an empty BMP file" 1 "empty.bmp: not a BMP file (the file is empty)" "none:empty.png" -- encode empty.bmp empty.png
-  row "a name with a line feed is quoted" 1 "^reviru: 'line.nfeed.png': no such file$" "" -- decode $'line\nfeed.png' lf.bmp
+  # (Windows takes no control character in a name at all.)
+  row "a name with a line feed is quoted" 1 "^reviru: 'line.nfeed.png': \(no such file\|not a valid file name on this system\)$" "" -- decode $'line\nfeed.png' lf.bmp
   [ "$(printf '%s\n' "$err" | grep -c '')" -eq 1 ] || fail "the name with a line feed made $(printf '%s\n' "$err" | grep -c '') lines"
   if ! windows; then
     row "a name that is not UTF-8 is quoted" 1 "^reviru: 'caf.xE9.png': no such file$" "" -- decode $'caf\xe9.png' cafe.bmp

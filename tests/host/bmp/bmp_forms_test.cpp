@@ -497,3 +497,66 @@ TEST(BmpForms, DamagedBytesGiveARefusalOrAConsistentBitmap) {
 }
 
 }  // namespace
+
+// The host's store for the pixels: asked once, for the DIB's size exactly,
+// and filled with the rows in their final form; a store without the memory
+// (the largest RLE image fits in a few bytes of file) is a clean refusal.
+class RecordingStore : public bmp::PixelStore {
+public:
+    explicit RecordingStore(bool gives) : gives_(gives) {}
+    std::uint8_t* Provide(std::size_t bytes) override {
+        sizes.push_back(bytes);
+        if (!gives_) return nullptr;
+        bits.assign(bytes, 0);
+        return bits.data();
+    }
+    std::vector<std::size_t> sizes;
+    Bytes bits;
+
+private:
+    bool gives_;
+};
+
+TEST(PixelStore, TakesTheRowsOnceInTheirFinalForm) {
+    FileSpec rleTopDown;
+    rleTopDown.compression = 1;
+    rleTopDown.width = 2;
+    rleTopDown.height = -2;
+    rleTopDown.palette.assign(16, bmp::Rgb{1, 2, 3});
+    rleTopDown.pixels = {2, 3, 0, 0, 2, 4, 0, 1};
+    FileSpec widened;
+    widened.bitCount = 32;
+    widened.pixels = Bytes(24, 0x5A);
+    FileSpec plain;
+    plain.bitCount = 24;
+    plain.height = -2;
+    plain.pixels = Bytes(24, 0x33);
+    for (const FileSpec& spec : {rleTopDown, widened, plain}) {
+        const Bytes file = Build(spec);
+        const bmp::Bitmap expected = MustRead(file);
+        RecordingStore store(true);
+        bmp::Bitmap read;
+        std::string error;
+        ASSERT_TRUE(bmp::Read(file.data(), file.size(), read, store, error)) << error;
+        EXPECT_EQ(store.sizes, std::vector<std::size_t>{expected.bits.size()}) << spec.bitCount;
+        EXPECT_TRUE(read.bits.empty());
+        EXPECT_EQ(store.bits, expected.bits) << spec.bitCount;
+    }
+}
+
+TEST(PixelStore, WithoutTheMemoryTheLargestImageIsRefused) {
+    FileSpec spec;
+    spec.compression = 1;
+    spec.width = 32767;
+    spec.height = 32767;
+    spec.palette.assign(256, bmp::Rgb{});
+    spec.pixels = {0, 1};  // the end of the image at once
+    const Bytes file = Build(spec);
+    RecordingStore store(false);
+    bmp::Bitmap read;
+    std::string error;
+    EXPECT_FALSE(bmp::Read(file.data(), file.size(), read, store, error));
+    EXPECT_EQ(store.sizes, std::vector<std::size_t>{std::size_t{32768} * 32767});
+    EXPECT_NE(error.find("out of memory for the image (32767 x 32767 pixels"), std::string::npos)
+        << error;
+}
