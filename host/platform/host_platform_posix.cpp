@@ -326,7 +326,8 @@ int OpenSameRegularFile(const FileFacts& facts, std::string& error) {
     const int descriptor =
         ::open(facts.resolved.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        error = Reason(errno);
+        // ENXIO: a FIFO without a reader, which no regular file is.
+        error = errno == ENXIO ? "it was replaced by another file meanwhile" : Reason(errno);
         return -1;
     }
     struct stat status {};

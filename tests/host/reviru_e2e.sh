@@ -701,6 +701,19 @@ make_noise() {
   [ $status -eq 0 ] || fail "setup: encode noise.bmp: $err"
 }
 
+# Waits for the background process PID to end, TENTHS tenths of a second at
+# most, then ends it by SIGKILL (a hang shows as status 137); its status in $status.
+end_within() {  # TENTHS PID
+  local tenth
+  for tenth in $(seq 1 "$1"); do
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$2" 2>/dev/null
+  wait "$2"
+  status=$?
+}
+
 # The sanitizer build reserves more address space than a memory limit allows.
 memory_limits_work() {
   ! windows && ! ldd "$reviru_path" 2>/dev/null | grep -q libasan
@@ -742,6 +755,23 @@ inplace() {
   [ $mixed -eq 0 ] || fail "two writers: $mixed of $rounds rounds left a mix of both outputs"
   [ $ok -ge "$rounds" ] || fail "two writers: only $ok runs succeeded"
   [ "$(stat -c %h one.bmp)" = 2 ] || fail "two writers: one.bmp has $(stat -c %h one.bmp) links"
+
+  # The output swapped for a FIFO while the image is encoded: the in-place
+  # write opens it without blocking and finds it is not the file inspected.
+  if ! windows; then
+    convert -size 2000x2000 xc:gray +noise Random -type TrueColor BMP3:slow.bmp
+    cp new.png swap.png && ln swap.png swap-link.png
+    "$reviru_path" encode --in-place --quality best-size slow.bmp swap.png >stdout.txt 2>stderr.txt &
+    local pid=$!
+    for _ in $(seq 1 600); do
+      compgen -G '.reviru-*.tmp' >/dev/null && break
+      sleep 0.05
+    done
+    rm swap.png && mkfifo swap.png
+    end_within 300 "$pid"
+    err=$(cat stderr.txt)
+    judge "the output swapped for a FIFO" 1 "cannot write swap.png in place: it was replaced by another file meanwhile; it is unchanged" "fifo:swap.png png:swap-link.png" "reviru encode --in-place slow.bmp swap.png; swapped for a FIFO"
+  fi
 
   # A full disk: a file system of 96 KB holding a 30 KB output with a second
   # link; the new output of 50 KB fits beside it as a temporary file, but not
@@ -808,7 +838,7 @@ streams() {
   # nothing) does not hold the signals off.
   mkfifo blocked
   set -m
-  local signal expected pid guard
+  local signal expected pid
   for signal in INT TERM; do
     expected=$((128 + $(kill -l "$signal")))
     exec 3<>blocked
@@ -816,11 +846,7 @@ streams() {
     pid=$!
     sleep 1
     kill -"$signal" "$pid"
-    (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
-    guard=$!
-    wait "$pid"
-    status=$?
-    kill "$guard" 2>/dev/null
+    end_within 100 "$pid"
     exec 3<&-
     printf '| %-58s | %3s | %-90s | %s\n' "reviru decode noise.png - >blocked (never read); kill -$signal" "$status" "$(cat stderr.txt)" "-"
     [ $status -eq "$expected" ] || fail "SIG$signal during a blocked write: status $status, not $expected"
@@ -858,7 +884,19 @@ PY
   row "a palette of one colour" 0 "" "" -- info one-colour.png
   [[ $out == *"palette of 1 colour"$'\n'* ]] || fail "one colour: $out"
   if memory_limits_work; then
+    # The image would take 1 GB, in the block the module gets.
     shell_row "RLE8 of 32767 x 32767 in 1080 bytes, 800 MB of memory" 1 "rle-huge.bmp: out of memory" "none:huge.png" "ulimit -v 800000; reviru encode rle-huge.bmp huge.png"
+  fi
+  if windows; then
+    # A 32-bit process may or may not find 1 GB in one piece; either way it
+    # ends cleanly.
+    run encode rle-huge.bmp huge.png
+    printf '| %-58s | %3s | %-90s | %s\n' "reviru encode rle-huge.bmp huge.png" "$status" "${err:-(nothing)}" "png:huge.png or none"
+    if [ $status -eq 0 ]; then
+      pngcheck -q huge.png >/dev/null || fail "rle-huge.bmp: huge.png does not pass pngcheck"
+    elif [ $status -ne 1 ] || [[ $err != "reviru: rle-huge.bmp: out of memory"* ]] || [ -e huge.png ]; then
+      fail "rle-huge.bmp: status $status: $err"
+    fi
   fi
   if windows; then
     row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" $'caf\xe9.bmp'
