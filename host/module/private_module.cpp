@@ -113,12 +113,16 @@ bool PrivateModule::Load(const std::string& modulePath, int quality, int interla
         error = "cannot read the module " + moduleFile + ": " + reason;
         return false;
     }
-    InterruptsHeld held;  // the folder and its files are remembered as they are made
-    if (!CreatePrivateDirectory(folder, reason)) {
-        error = "cannot make a private folder in " + TemporaryDirectory() + ": " + reason;
-        return false;
+    {
+        InterruptsHeld held;  // the folder is remembered as it is made
+        if (!CreatePrivateDirectory(folder, reason)) {
+            error = "cannot make a private folder in " + TemporaryDirectory() + ": " + reason;
+            return false;
+        }
+        Keep(folder, true);
     }
-    Keep(folder, true);
+    // Each file is remembered before it is made, so no hold is needed for
+    // the writes.
     const std::string separator = folder.find('\\') != std::string::npos ? "\\" : "/";
     const std::string copy = folder + separator + BaseName(moduleFile);
     profile_ = folder + separator + "RUZEDA.INI";

@@ -255,8 +255,12 @@ bool IdentifyHandle(HANDLE handle, FileIdentity& identity) {
         identity.deviceKnown = identity.device != 0;
         return true;
     }
+    // Looked up when needed: Windows XP has no such call, and the program runs there.
+    using Query = BOOL(WINAPI*)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+    const auto query = reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx")));
     FILE_ID_INFO id{};
-    if (!GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) return false;
+    if (query == nullptr || !query(handle, FileIdInfo, &id, sizeof id)) return false;
     std::uint64_t low = 0;
     std::memcpy(&low, id.FileId.Identifier, sizeof low);
     identity.device = id.VolumeSerialNumber;
@@ -304,15 +308,24 @@ bool GiveOwner(RvFile, const FileFacts&, std::string&) { return true; }
 
 namespace {
 
-bool FreeSpaceFor(const std::string& path, std::uint64_t more, std::string& error) {
-    std::string folder = path;
-    const std::size_t slash = folder.find_last_of("/\\");
-    folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
-    ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return true;
-    if (more <= available.QuadPart) return true;
-    error = Reason(ERROR_DISK_FULL);
-    return false;
+// The file made as long as the new output before its bytes are copied in,
+// so that a full disk shows before the first byte changes: only bytes after
+// the old end (zeros) are added. A shorter output needs no more space.
+bool ReserveSpace(HANDLE target, std::uint64_t size, bool& touched, std::string& error) {
+    std::uint64_t held = 0;
+    if (!SizeOfFile(target, held, error)) return false;
+    if (size <= held) return true;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(target, end, nullptr, FILE_BEGIN) || !SetEndOfFile(target)) {
+        error = Reason(GetLastError());
+        LARGE_INTEGER back{};
+        back.QuadPart = static_cast<LONGLONG>(held);
+        if (SetFilePointerEx(target, back, nullptr, FILE_BEGIN)) SetEndOfFile(target);
+        return false;
+    }
+    touched = true;
+    return Rewind(target, error);
 }
 
 bool CopyInto(HANDLE target, RvFile source, std::uint64_t size, bool& touched,
@@ -359,11 +372,8 @@ bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size,
         CloseHandle(target);
         return false;
     }
-    std::uint64_t held = 0;
-    std::string ignored;
-    SizeOfFile(target, held, ignored);
-    const bool done = (size <= held || FreeSpaceFor(facts.resolved, size - held, error)) &&
-                      CopyInto(target, source, size, touched, error);
+    const bool done =
+        ReserveSpace(target, size, touched, error) && CopyInto(target, source, size, touched, error);
     CloseHandle(target);
     return done;
 }

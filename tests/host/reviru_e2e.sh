@@ -801,11 +801,11 @@ streams() {
   run decode "$good" ref.bmp
   make_noise
   table_header
-  mkfifo in.png
-  shell_row "a FIFO given by name" 0 "" "equal:fifo.bmp:ref.bmp" "cat '$good' >in.png & reviru decode in.png fifo.bmp"
   if windows; then
-    echo "streams: process substitution names a POSIX descriptor; not run under Wine"
+    echo "streams: FIFOs and process substitutions are POSIX; not run under Wine"
   else
+    mkfifo in.png
+    shell_row "a FIFO given by name" 0 "" "equal:fifo.bmp:ref.bmp" "cat '$good' >in.png & reviru decode in.png fifo.bmp"
     shell_row "a process substitution" 0 "" "equal:subst.bmp:ref.bmp" "reviru decode <(cat '$good') subst.bmp"
     shell_row "info of /dev/zero" 1 "/dev/zero: not a PNG file" "" "reviru info /dev/zero"
   fi
