@@ -42,6 +42,18 @@ std::string Reason(DWORD error) {
 
 }  // namespace
 
+namespace {
+
+bool IsBrokenPipe(DWORD code) {
+    return code == ERROR_BROKEN_PIPE || code == ERROR_NO_DATA || code == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// The reader of standard output went away: the program ends as a POSIX one
+// ends by SIGPIPE, silently with status 141, its temporaries removed first.
+[[noreturn]] void EndAsBrokenPipe();
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     RvFile file = nullptr;
     bool seekable = false;
@@ -155,7 +167,9 @@ bool WriteAll(RvFile file, const std::uint8_t* bytes, std::size_t size, std::str
         DWORD put = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
         if (!WriteFile(file, bytes + done, want, &put, nullptr) || put == 0) {
-            error = Reason(GetLastError());
+            const DWORD code = GetLastError();
+            if (file == GetStdHandle(STD_OUTPUT_HANDLE) && IsBrokenPipe(code)) EndAsBrokenPipe();
+            error = Reason(code);
             return false;
         }
         done += put;
@@ -439,6 +453,12 @@ BOOL WINAPI OnControl(DWORD) {
     EnterCriticalSection(&TheHandlerLock().section);
     if (interruptCleanup != nullptr) interruptCleanup();
     return FALSE;
+}
+
+void EndAsBrokenPipe() {
+    EnterCriticalSection(&TheHandlerLock().section);
+    if (interruptCleanup != nullptr) interruptCleanup();
+    ExitProcess(141);
 }
 
 }  // namespace

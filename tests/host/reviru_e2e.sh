@@ -822,12 +822,10 @@ streams() {
   snap rw.png
   shell_row "standard output on standard input's file" 2 "standard output is the input '-'" "same:rw.png" "reviru decode - - <rw.png 1<>rw.png"
 
-  # A reader that stops early: the tool ends by SIGPIPE (Windows: a failed
-  # write), and leaves no spool behind.
-  local pipe_status=141 pipe_message=""
-  windows && pipe_status=1 pipe_message="cannot write standard output"
-  shell_row "a reader that stops early, decode" $pipe_status "$pipe_message" "" "reviru decode noise.png - | head -c 10 >/dev/null"
-  shell_row "a reader that stops early, encode" $pipe_status "$pipe_message" "" "reviru encode noise.bmp - | head -c 10 >/dev/null"
+  # A reader that stops early: the tool ends by SIGPIPE (on Windows as if it
+  # did), and leaves no spool behind.
+  shell_row "a reader that stops early, decode" 141 "" "" "reviru decode noise.png - | head -c 10 >/dev/null"
+  shell_row "a reader that stops early, encode" 141 "" "" "reviru encode noise.bmp - | head -c 10 >/dev/null"
   if windows; then
     echo "streams: TMPDIR and POSIX signals; not run under Wine"
     return
