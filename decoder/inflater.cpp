@@ -1,5 +1,9 @@
 #include "inflater.h"
 
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 
 #include "container/idat_chunk.h"
@@ -7,11 +11,77 @@
 #include "plugin/module_state.h"
 
 namespace {
-bool ranOutOfMemory = false;
-}  // namespace
 
+bool ranOutOfMemory = false;
+std::uint32_t chunkBytes = kDefaultInflateChunkBytes;
+std::uint64_t wholeBound = DefaultWholeInflateBound();
+InflatePathCounts pathsTaken{};
+
+// The whole inflated image in one buffer, handed out run by run.
+class WholeStream final : public InflatedStream {
+public:
+    WholeStream(std::uint8_t* bytes, std::uint32_t size) : bytes_(bytes), size_(size) {}
+
+    std::uint32_t RunBytes() const override { return size_; }
+
+    int Next(std::uint32_t bytes, std::uint8_t** data, std::uint32_t* produced) override {
+        const std::uint32_t given = std::min(bytes, size_ - total_);
+        *data = bytes_ + total_;
+        *produced = given;
+        total_ += given;
+        return total_ == size_ ? Z_STREAM_END : Z_OK;
+    }
+
+    std::uint32_t Total() const override { return total_; }
+
+private:
+    std::uint8_t* bytes_;
+    std::uint32_t size_;
+    std::uint32_t total_ = 0;
+};
+
+// The module-wide zStream, one partial-flush inflate call per run, into a
+// buffer that every run reuses.
+class ZlibStream final : public InflatedStream {
+public:
+    ZlibStream(std::uint8_t* buffer, std::uint32_t runBytes)
+        : buffer_(buffer), runBytes_(runBytes) {}
+
+    std::uint32_t RunBytes() const override { return runBytes_; }
+
+    int Next(std::uint32_t bytes, std::uint8_t** data, std::uint32_t* produced) override {
+        zStream.next_out = buffer_;
+        zStream.avail_out = bytes;
+        const int inflated = inflate(&zStream, Z_PARTIAL_FLUSH);
+        if (inflated == Z_MEM_ERROR) ranOutOfMemory = true;
+        *data = buffer_;
+        *produced = bytes - zStream.avail_out;
+        return inflated;
+    }
+
+    std::uint32_t Total() const override { return static_cast<std::uint32_t>(zStream.total_out); }
+
+private:
+    std::uint8_t* buffer_;
+    std::uint32_t runBytes_;
+};
+
+// True when the zlib stream of `idat` inflates, its check value right, into
+// exactly `bytes` bytes at `out`. Input after the check value is not looked
+// at, as zlib stops at the stream's end too.
+bool InflateWholeStream(const IdatChunk& idat, std::uint8_t* out, std::uint32_t bytes) {
+    if (idat.data == nullptr) return false;
+    libdeflate_decompressor* const decompressor = libdeflate_alloc_decompressor();
+    if (decompressor == nullptr) return false;
+    const libdeflate_result answer =
+        libdeflate_zlib_decompress(decompressor, idat.data, idat.length, out, bytes, nullptr);
+    libdeflate_free_decompressor(decompressor);
+    return answer == LIBDEFLATE_SUCCESS;
+}
+
+// Starts zStream (memory from the module's heap, a 15-bit window, the zlib
+// header and check value expected) over the chunk's data.
 ResultCode StartInflater(const IdatChunk& idat) {
-    ranOutOfMemory = false;
     RouteZlibToModuleHeap();
     zStream.next_in = Z_NULL;
     zStream.avail_in = 0;
@@ -25,39 +95,68 @@ ResultCode StartInflater(const IdatChunk& idat) {
     return ResultCode::Ok;
 }
 
-int InflateInto(std::uint8_t* out, std::uint32_t bytes) {
-    zStream.next_out = out;
-    zStream.avail_out = bytes;
-    const int inflated = inflate(&zStream, Z_PARTIAL_FLUSH);
-    if (inflated == Z_MEM_ERROR) ranOutOfMemory = true;
-    return inflated;
+ResultCode InflateThroughZlib(const IdatChunk& idat, std::uint32_t runBytes,
+                              std::uint32_t minimumRunBytes, StreamDecoder& decoder) {
+    const ResultCode started = StartInflater(idat);
+    if (started != ResultCode::Ok) return started;
+    HeapBuffer run(runBytes);
+    if (run.get() == nullptr) {
+        runBytes = minimumRunBytes;
+        run.Reset(runBytes);
+    }
+    ResultCode result = ResultCode::OutOfMemory;
+    if (run.get() != nullptr) {
+        ++pathsTaken.zlib;
+        // Runs stay within the setting, so that a setting of one byte asks
+        // row by row whatever the buffer holds.
+        ZlibStream stream(run.get(), std::min(runBytes, chunkBytes));
+        result = decoder.Decode(stream);
+    }
+    inflateEnd(&zStream);
+    return result;
+}
+
+}  // namespace
+
+ResultCode InflateImage(const IdatChunk& idat, std::uint64_t imageBytes, std::uint32_t runBytes,
+                        std::uint32_t minimumRunBytes, StreamDecoder& decoder) {
+    ranOutOfMemory = false;
+    if (imageBytes != 0 && imageBytes <= wholeBound) {
+        const auto bytes = static_cast<std::uint32_t>(imageBytes);
+        const HeapBuffer whole(bytes);
+        if (whole.get() != nullptr && InflateWholeStream(idat, whole.get(), bytes)) {
+            ++pathsTaken.whole;
+            WholeStream stream(whole.get(), bytes);
+            return decoder.Decode(stream);
+        }
+    }
+    return InflateThroughZlib(idat, runBytes, minimumRunBytes, decoder);
 }
 
 bool InflaterRanOutOfMemory() { return ranOutOfMemory; }
-
-std::uint32_t InflaterRoomLeft() { return zStream.avail_out; }
-
-std::uint32_t InflatedTotal() { return static_cast<std::uint32_t>(zStream.total_out); }
-
-void EndInflater() { inflateEnd(&zStream); }
-
-namespace {
-std::uint32_t chunkBytes = kDefaultInflateChunkBytes;
-}  // namespace
 
 void SetInflateChunkBytes(std::uint32_t bytes) { chunkBytes = bytes; }
 
 std::uint32_t InflateChunkBytes() { return chunkBytes; }
 
-HeapBuffer::HeapBuffer(std::uint32_t bytes)
+std::uint64_t DefaultWholeInflateBound() {
+    return sizeof(void*) < 8 ? std::uint64_t{16} << 20 : std::uint64_t{64} << 20;
+}
+
+void SetWholeInflateBound(std::uint64_t bytes) { wholeBound = bytes; }
+
+std::uint64_t WholeInflateBound() { return wholeBound; }
+
+InflatePathCounts InflatePathsTaken() { return pathsTaken; }
+
+HeapBuffer::HeapBuffer(std::uint32_t bytes, bool cleared)
     : bytes_(static_cast<std::uint8_t*>(platform::HeapAllocate(bytes))) {
-    if (bytes_ != nullptr) std::memset(bytes_, 0, bytes);
+    if (cleared && bytes_ != nullptr) std::memset(bytes_, 0, bytes);
 }
 
 void HeapBuffer::Reset(std::uint32_t bytes) {
     if (bytes_ != nullptr) platform::HeapRelease(bytes_);
     bytes_ = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes));
-    if (bytes_ != nullptr) std::memset(bytes_, 0, bytes);
 }
 
 HeapBuffer::~HeapBuffer() {

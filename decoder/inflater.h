@@ -1,5 +1,18 @@
-// The module-wide zStream as the decoders drive it: started over the gathered
-// stream, one inflate call per row, ended on every path.
+// The inflated stream as the decoders read it: a run of bytes at a time, each
+// run with zlib's answer for it. Two sources give it: one inflate call over the
+// whole gathered stream into one buffer, when the image's filtered data fits a
+// bound and that call decodes the stream completely and correctly; otherwise
+// the module-wide zStream, inflating each run into a reused buffer.
+//
+// The one-call path is taken only on a stream that zlib decodes from its
+// header through its check value into exactly the image's bytes. On such a
+// stream zlib hands out the same bytes, answers Z_OK for every run short of the
+// end and Z_STREAM_END for the run that ends it (once the output is full it
+// still reads the end of the last block and the check value), so a decoder
+// sees the same runs from either source. Every other stream (damaged, cut,
+// short or long, a wrong or missing check value, a preset dictionary), and an
+// image whose buffer cannot be had, goes through zlib from the start, before
+// anything is reported to the host.
 #pragma once
 
 #include <cstdint>
@@ -8,42 +21,73 @@
 
 class IdatChunk;
 
-// Starts the inflater (memory from the module's heap, a 15-bit window, the
-// zlib header and check value expected) with the chunk's data as its input.
-// OutOfMemory when zlib lacks memory, Failed for any other refusal.
-ResultCode StartInflater(const IdatChunk& idat);
+class InflatedStream {
+public:
+    virtual ~InflatedStream() = default;
+    // The most bytes one call of Next delivers.
+    virtual std::uint32_t RunBytes() const = 0;
+    // Delivers the next `bytes` bytes (at most RunBytes()) at *data, *produced
+    // of them, and returns zlib's answer: Z_OK, Z_STREAM_END, or an error.
+    // The bytes stay valid until the next call, and may be changed in place.
+    virtual int Next(std::uint32_t bytes, std::uint8_t** data, std::uint32_t* produced) = 0;
+    // Every byte delivered so far.
+    virtual std::uint32_t Total() const = 0;
+};
 
-// Inflates into `bytes` bytes at `out`, with one partial-flush inflate call, and
-// returns zlib's result. InflaterRoomLeft tells how many of the bytes it did not
-// fill.
-int InflateInto(std::uint8_t* out, std::uint32_t bytes);
-std::uint32_t InflaterRoomLeft();
-std::uint32_t InflatedTotal();
-// True when zlib lacked memory since the latest StartInflater: its window is
+// What decodes an image from its inflated stream.
+class StreamDecoder {
+public:
+    virtual ~StreamDecoder() = default;
+    virtual ResultCode Decode(InflatedStream& stream) = 0;
+};
+
+// Runs `decoder` over the inflated stream of `idat`, which holds `imageBytes`
+// bytes when whole. Through zlib, a run holds up to `runBytes` bytes, or
+// `minimumRunBytes` where memory is short for more. OutOfMemory (nothing
+// decoded) when zlib or the buffer cannot be had; Failed when zlib refuses to
+// start; otherwise what the decoder returns.
+ResultCode InflateImage(const IdatChunk& idat, std::uint64_t imageBytes, std::uint32_t runBytes,
+                        std::uint32_t minimumRunBytes, StreamDecoder& decoder);
+
+// True when zlib lacked memory during the latest InflateImage: its window is
 // allocated on the first inflate call that delivers output, so this can
 // happen in the middle of a stream, which a decoder sees as a damaged one.
 bool InflaterRanOutOfMemory();
 
-void EndInflater();
-
-// The most bytes of whole rows one inflate call of a decoder fills (at least
-// one row): 128 KB unless a test sets it. One row per call is the reference
-// the several-row calls are tested against: the pixels, the progress and the
-// result are the same for every stream either way.
+// The most bytes of whole rows one zlib inflate call of a decoder fills (at
+// least one row): 128 KB unless a test sets it. One row per call is the
+// reference the several-row calls are tested against: the pixels, the
+// progress and the result are the same for every stream either way.
 constexpr std::uint32_t kDefaultInflateChunkBytes = 128 * 1024;
 void SetInflateChunkBytes(std::uint32_t bytes);
 std::uint32_t InflateChunkBytes();
 
-// A buffer on the module's heap, cleared, released when the object goes.
+// The largest filtered image (filter bytes included) inflated in one call:
+// 64 MiB, or 16 MiB in a 32-bit process, whose address space a second copy of
+// a larger image would crowd; above it, memory stays what zlib's runs take.
+// 0 sends every image through zlib (tests compare the two sources).
+std::uint64_t DefaultWholeInflateBound();
+void SetWholeInflateBound(std::uint64_t bytes);
+std::uint64_t WholeInflateBound();
+
+// How many images each source has served since the module was loaded.
+struct InflatePathCounts {
+    std::uint64_t whole;  // inflated in one call
+    std::uint64_t zlib;   // inflated through zlib
+};
+InflatePathCounts InflatePathsTaken();
+
+// A buffer on the module's heap, released when the object goes. Its bytes are
+// undefined unless `cleared`.
 class HeapBuffer {
 public:
-    explicit HeapBuffer(std::uint32_t bytes);
+    explicit HeapBuffer(std::uint32_t bytes, bool cleared = false);
     ~HeapBuffer();
     HeapBuffer(const HeapBuffer&) = delete;
     HeapBuffer& operator=(const HeapBuffer&) = delete;
 
     std::uint8_t* get() const { return bytes_; }
-    // Releases the bytes and takes a new cleared buffer (null when there is none).
+    // Releases the bytes and takes a new buffer (null when there is none).
     void Reset(std::uint32_t bytes);
 
 private:

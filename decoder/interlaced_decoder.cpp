@@ -9,7 +9,7 @@
 #include "inflater.h"
 #include "plugin/dib_layout.h"
 #include "plugin/progress.h"
-#include "row_conversions.h"
+#include "row_store.h"
 #include "unfilter.h"
 
 namespace {
@@ -102,20 +102,6 @@ void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uin
     PassRowPlacer(g, pass, row, DibRow(block, g.height, g.stride, y)).Place();
 }
 
-// Pass 7 rows are whole image rows: converted and stored in one go, the
-// reconstructed row left as it is.
-void StoreFullRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* destination) {
-    if (g.twoBit) {
-        ExpandTwoBitRow(destination, row, static_cast<std::int32_t>(g.rowBytes));
-    } else if (!g.hasAlpha && !g.is16Bit && g.dibBitsPerPixel != 24) {
-        std::memcpy(destination, row, g.dibRowBytes);
-    } else {
-        const std::uint32_t sampleBytes = g.is16Bit ? 2 : 1;
-        const std::uint32_t samples = g.bitsPerPixel / (8 * sampleBytes);
-        ConvertRowToDib(destination, row, g.width, sampleBytes, samples, g.keptChannels);
-    }
-}
-
 std::uint32_t PassRowBytes(const DecodeGeometry& g, const Adam7Pass& pass) {
     const std::uint32_t columns = PassColumns(pass, g.width);
     return static_cast<std::uint32_t>((std::uint64_t{columns} * g.bitsPerPixel + 7) / 8);
@@ -130,36 +116,32 @@ std::uint64_t InflatedImageBytes(const DecodeGeometry& g) {
     return total;
 }
 
-// Inflates the rows of each pass several at a time into one buffer (up to
-// 128 KB, at least one full-width row), each row unfiltered against the one
-// before it there, the first of a buffer against a copy of the last row of the
-// buffer before. What a host sees is what one inflate call per row gives:
-// zlib stops its output after the same number of bytes for the same reason
-// however it is cut up, and a call never asks for rows beyond its pass; the
+// Reads the rows of each pass several at a time, as the stream delivers them
+// in runs of whole rows, each row unfiltered against the one before it there,
+// the first of a run against a copy of the last row of the run before. The
 // progress value of a row is the inflated total at the end of that row.
 class PassDecoder {
 public:
-    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* chunk,
-                std::uint32_t chunkBytes, std::uint8_t* previous)
-        : g_(g), block_(block), chunk_(chunk), chunkBytes_(chunkBytes), previous_(previous) {}
+    PassDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* previous)
+        : g_(g), block_(block), previous_(previous) {}
 
     // Decodes every row of one pass; anything but Placed ends the image.
-    RowOutcome DecodePass(const Adam7Pass& pass, bool wholeRows) {
+    RowOutcome DecodePass(InflatedStream& stream, const Adam7Pass& pass, bool wholeRows) {
         const std::uint32_t rows = PassRows(pass, g_.height);
         if (PassColumns(pass, g_.width) == 0 || rows == 0)
             return RowOutcome::Placed;  // no data in the stream
         const std::uint32_t passRowBytes = PassRowBytes(g_, pass);
         const std::uint32_t rowBytes = passRowBytes + 1;
-        std::uint32_t perCall = chunkBytes_ / rowBytes;
-        if (perCall < 1) perCall = 1;
+        const std::uint32_t perCall = std::max<std::uint32_t>(stream.RunBytes() / rowBytes, 1);
         // Every pass starts against a row of zeros, not the last row of the pass before.
-        std::memset(previous_, 0, g_.rowBytes + 1);
+        std::memset(previous_, 0, g_.rowBytes);
         std::uint32_t y = pass.startRow;
         for (std::uint32_t done = 0; done < rows;) {
             const std::uint32_t asked = std::min(perCall, rows - done);
-            const std::uint32_t totalBefore = InflatedTotal();
-            const int inflated = InflateInto(chunk_, asked * rowBytes);
-            const std::uint32_t produced = asked * rowBytes - InflaterRoomLeft();
+            const std::uint32_t totalBefore = stream.Total();
+            std::uint8_t* run = nullptr;
+            std::uint32_t produced = 0;
+            const int inflated = stream.Next(asked * rowBytes, &run, &produced);
             // Every row delivered in full is placed, even when the call found
             // the stream damaged after it (a wrong check value comes with the
             // last row). A row the stream does not deliver in full is not:
@@ -168,11 +150,11 @@ public:
             const std::uint32_t delivered = produced / rowBytes;
             const std::uint8_t* above = previous_;
             for (std::uint32_t r = 0; r < delivered; ++r, ++done, y += pass.rowStep) {
-                std::uint8_t* const row = chunk_ + r * rowBytes;
+                std::uint8_t* const row = run + r * rowBytes;
                 UnfilterRow(row[0], above, row + 1, static_cast<std::int32_t>(passRowBytes),
                             static_cast<std::int32_t>(g_.filterDistance));
                 if (wholeRows) {
-                    StoreFullRow(g_, row + 1, DibRow(block_, g_.height, g_.stride, y));
+                    StoreRow(g_, row + 1, DibRow(block_, g_.height, g_.stride, y));
                 } else {
                     PlacePassRow(g_, pass, row + 1, y, block_);
                 }
@@ -183,6 +165,7 @@ public:
             if (inflated != Z_OK && inflated != Z_STREAM_END) return RowOutcome::Failed;
             if (produced < asked * rowBytes)
                 return inflated == Z_STREAM_END ? RowOutcome::StreamEnded : RowOutcome::Failed;
+            // The next run may reuse the bytes of this one.
             std::memcpy(previous_, above, passRowBytes);
         }
         return RowOutcome::Placed;
@@ -191,9 +174,26 @@ public:
 private:
     const DecodeGeometry& g_;
     std::uint8_t* block_;
-    std::uint8_t* chunk_;
-    std::uint32_t chunkBytes_;
     std::uint8_t* previous_;
+};
+
+class InterlacedDecoder final : public StreamDecoder {
+public:
+    InterlacedDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* previous)
+        : g_(g), passes_(g, block, previous) {}
+
+    ResultCode Decode(InflatedStream& stream) override {
+        beginProgress(0, static_cast<std::int32_t>(g_.height));
+        RowOutcome outcome = RowOutcome::Placed;
+        for (int pass = 0; pass < 7 && outcome == RowOutcome::Placed; ++pass)
+            outcome = passes_.DecodePass(stream, kAdam7[pass], pass == 6);
+        endProgress();
+        return outcome == RowOutcome::Failed ? ResultCode::Failed : ResultCode::Ok;
+    }
+
+private:
+    const DecodeGeometry& g_;
+    PassDecoder passes_;
 };
 
 }  // namespace
@@ -234,32 +234,14 @@ void PlacePixel(std::uint8_t* block, std::uint32_t value, std::uint32_t height,
 }
 
 ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
-    const ResultCode started = StartInflater(idat);
-    if (started != ResultCode::Ok) return started;
-    // Where memory is short for several rows, one row per call does the same work.
+    // The buffer of a run holds at least one full-width row, and at most
+    // what the setting allows, so that a setting of one byte asks row by row.
     const std::uint32_t fullRow = g.rowBytes + 1;
-    std::uint64_t chunkBytes = std::min<std::uint64_t>(InflateChunkBytes(), InflatedImageBytes(g));
-    if (chunkBytes < fullRow) chunkBytes = fullRow;
-    HeapBuffer previousBuffer(fullRow);
-    HeapBuffer chunk(static_cast<std::uint32_t>(chunkBytes));
-    if (chunk.get() == nullptr) {
-        chunkBytes = fullRow;
-        chunk.Reset(fullRow);
-    }
-    if (chunk.get() == nullptr || previousBuffer.get() == nullptr) {
-        EndInflater();
-        return ResultCode::OutOfMemory;
-    }
-    beginProgress(0, static_cast<std::int32_t>(g.height));
-    // The buffer holds at least one full row; the rows asked for per call
-    // stay within what was set, so that a setting of one byte asks row by row.
-    const auto perCallBytes =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkBytes, InflateChunkBytes()));
-    PassDecoder decoder(g, block, chunk.get(), perCallBytes, previousBuffer.get());
-    RowOutcome outcome = RowOutcome::Placed;
-    for (int pass = 0; pass < 7 && outcome == RowOutcome::Placed; ++pass)
-        outcome = decoder.DecodePass(kAdam7[pass], pass == 6);
-    EndInflater();
-    endProgress();
-    return outcome == RowOutcome::Failed ? ResultCode::Failed : ResultCode::Ok;
+    const std::uint64_t imageBytes = InflatedImageBytes(g);
+    const auto runBytes = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(std::min<std::uint64_t>(InflateChunkBytes(), imageBytes), fullRow));
+    HeapBuffer previous(g.rowBytes);
+    if (previous.get() == nullptr) return ResultCode::OutOfMemory;
+    InterlacedDecoder decoder(g, block, previous.get());
+    return InflateImage(idat, imageBytes, runBytes, fullRow, decoder);
 }

@@ -22,94 +22,79 @@
 #include "inflater.h"
 #include "plugin/dib_layout.h"
 #include "plugin/progress.h"
-#include "row_conversions.h"
+#include "row_store.h"
 #include "unfilter.h"
 
 namespace {
 
-// Converts a reconstructed row (from byte 1 of a row buffer, which stays as it
-// is) into its DIB row.
-void StoreRow(const DecodeGeometry& g, const std::uint8_t* row, std::uint8_t* destination) {
-    if (g.twoBit) {
-        ExpandTwoBitRow(destination, row, static_cast<std::int32_t>(g.rowBytes));
-    } else if (!g.hasAlpha && !g.is16Bit && g.filterDistance < 3) {
-        std::memcpy(destination, row, g.rowBytes);  // grey and palette: the same bytes
-    } else {
-        const std::uint32_t sampleBytes = g.is16Bit ? 2 : 1;
-        const std::uint32_t samples = g.bitsPerPixel / (8 * sampleBytes);
-        ConvertRowToDib(destination, row, g.width, sampleBytes, samples, g.keptChannels);
-    }
-}
-
-// Unfilters a row (the filter byte, then the bytes) against the row above,
-// both with their filter bytes, and stores it into its DIB row.
+// Unfilters a row (the filter byte, then the bytes) against the reconstructed
+// row above it and stores it into its DIB row.
 void ReconstructAndStore(const DecodeGeometry& g, std::uint8_t* row, const std::uint8_t* above,
                          std::uint8_t* destination) {
-    UnfilterRow(row[0], above + 1, row + 1, static_cast<std::int32_t>(g.rowBytes),
+    UnfilterRow(row[0], above, row + 1, static_cast<std::int32_t>(g.rowBytes),
                 static_cast<std::int32_t>(g.filterDistance));
     StoreRow(g, row + 1, destination);
 }
 
 // A last row that the stream delivers only in part is stored all the same.
-// The bytes it does not deliver are those the row buffer held before, in the
-// form a single, reused buffer would have held them: the row above, with its
-// 16-bit samples reduced in place (the first half of the bytes then holding
-// the high bytes, the second half as they were). `other` is that row's buffer.
-void FillUndelivered(const DecodeGeometry& g, std::uint8_t* buffer, const std::uint8_t* other,
+// The bytes it does not deliver are those a single, reused row buffer would
+// have held: the row above, with its 16-bit samples reduced in place (the
+// first half of the bytes then holding the high bytes, the second half as
+// they were). `above` is that row, reconstructed. The filter byte itself is
+// always delivered but by a stream that holds no bytes at all (zlib finds a
+// stream's end in the call that delivers its last byte), and is None then.
+void FillUndelivered(const DecodeGeometry& g, std::uint8_t* row, const std::uint8_t* above,
                      std::uint32_t delivered) {
-    const std::uint32_t bufferBytes = g.rowBytes + 1;
-    for (std::uint32_t j = delivered; j < bufferBytes; ++j) {
+    if (delivered == 0) row[delivered++] = 0;
+    for (std::uint32_t j = delivered; j <= g.rowBytes; ++j) {
         const std::uint32_t k = j - 1;  // the byte of the row; j = 0 is the filter byte
-        const bool reduced = g.is16Bit && j >= 2 && 2 * k < g.rowBytes;
-        buffer[j] = other[reduced ? 1 + 2 * k : j];
+        const bool reduced = g.is16Bit && k >= 1 && 2 * k < g.rowBytes;
+        row[j] = above[reduced ? 2 * k : k];
     }
 }
 
-}  // namespace
+class SequentialDecoder final : public StreamDecoder {
+public:
+    // `above` holds one cleared row: the row above the first row.
+    SequentialDecoder(const DecodeGeometry& g, std::uint8_t* block, std::uint8_t* above)
+        : g_(g), block_(block), above_(above) {}
 
-ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
-    const ResultCode started = StartInflater(idat);
-    if (started != ResultCode::Ok) return started;
+    ResultCode Decode(InflatedStream& stream) override;
 
+private:
+    std::uint8_t* DibRowOf(std::uint32_t y) const { return DibRow(block_, g_.height, g_.stride, y); }
+
+    const DecodeGeometry& g_;
+    std::uint8_t* block_;
+    std::uint8_t* above_;
+};
+
+ResultCode SequentialDecoder::Decode(InflatedStream& stream) {
+    const DecodeGeometry& g = g_;
     const std::uint32_t rowBytes = g.rowBytes + 1;  // with the filter byte
-    std::uint32_t chunkRows = InflateChunkBytes() / rowBytes;
-    if (chunkRows < 1) chunkRows = 1;
-    if (chunkRows > g.height) chunkRows = g.height;
-    // Both buffers start cleared: the row above the first row is all zeros,
-    // and a last row that the stream delivers only in part carries the bytes
-    // of earlier rows or zeros, never undefined memory. Where memory is short
-    // for several rows, one row per call does the same work.
-    HeapBuffer above(rowBytes);
-    HeapBuffer chunk(chunkRows * rowBytes);
-    if (chunk.get() == nullptr) {
-        chunkRows = 1;
-        chunk.Reset(rowBytes);
-    }
-    if (above.get() == nullptr || chunk.get() == nullptr) {
-        EndInflater();
-        return ResultCode::OutOfMemory;
-    }
+    const std::uint32_t chunkRows = std::clamp<std::uint32_t>(stream.RunBytes() / rowBytes, 1, g.height);
 
     // The top image row is cleared before anything is inflated: a stream that
     // breaks off before its first row is complete leaves it all zeros.
-    std::memset(DibRow(block, g.height, g.stride, 0), 0, g.stride);
+    std::memset(DibRowOf(0), 0, g.stride);
 
     beginProgress(0, static_cast<std::int32_t>(g.height) - 1);
     std::uint32_t stored = 0;  // image rows 0 to stored - 1 hold decoded data
-    const std::uint8_t* previous = above.get();
+    const std::uint8_t* previous = above_;
     ResultCode result = ResultCode::Ok;
     for (;;) {
         const std::uint32_t rows = std::min(chunkRows, g.height - stored);
-        const int inflated = InflateInto(chunk.get(), rows * rowBytes);
+        std::uint8_t* run = nullptr;
+        std::uint32_t produced = 0;
+        const int inflated = stream.Next(rows * rowBytes, &run, &produced);
         const bool streamEnded = inflated == Z_STREAM_END;
-        const std::uint32_t produced = rows * rowBytes - InflaterRoomLeft();
         const std::uint32_t wholeRows = produced / rowBytes;
         const std::uint32_t partBytes = produced % rowBytes;
         bool endedOnRow = false;
         for (std::uint32_t r = 0; r < wholeRows; ++r) {
-            std::uint8_t* const row = chunk.get() + r * rowBytes;
-            ReconstructAndStore(g, row, previous, DibRow(block, g.height, g.stride, stored));
-            previous = row;
+            std::uint8_t* const row = run + r * rowBytes;
+            ReconstructAndStore(g, row, previous, DibRowOf(stored));
+            previous = row + 1;
             ++stored;
             // The row that ends the stream has no step of its own; every row
             // the inflater completes short of the end has, the last image row
@@ -124,9 +109,9 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
             // still has that row stored, from what it delivered; a stream that
             // broke off or is damaged ends the decoding without it.
             if (streamEnded) {
-                std::uint8_t* const row = chunk.get() + wholeRows * rowBytes;
+                std::uint8_t* const row = run + wholeRows * rowBytes;
                 FillUndelivered(g, row, previous, partBytes);
-                ReconstructAndStore(g, row, previous, DibRow(block, g.height, g.stride, stored));
+                ReconstructAndStore(g, row, previous, DibRowOf(stored));
             } else {
                 result = ResultCode::Failed;
             }
@@ -140,10 +125,23 @@ ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std:
             if (inflated != Z_OK) result = ResultCode::Failed;
             break;
         }
-        std::memcpy(above.get(), previous, rowBytes);
-        previous = above.get();
+        // The next run may reuse the bytes of this one.
+        std::memcpy(above_, previous, g.rowBytes);
+        previous = above_;
     }
-    EndInflater();
     endProgress();
     return result;
+}
+
+}  // namespace
+
+ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
+    const std::uint32_t rowBytes = g.rowBytes + 1;  // with the filter byte
+    const std::uint32_t chunkRows =
+        std::clamp<std::uint32_t>(InflateChunkBytes() / rowBytes, 1, g.height);
+    HeapBuffer above(g.rowBytes, true);
+    if (above.get() == nullptr) return ResultCode::OutOfMemory;
+    SequentialDecoder decoder(g, block, above.get());
+    return InflateImage(idat, std::uint64_t{rowBytes} * g.height, chunkRows * rowBytes, rowBytes,
+                        decoder);
 }
