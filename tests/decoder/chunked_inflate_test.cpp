@@ -1,7 +1,9 @@
-// Both decoders inflate several rows per call. One row per call is the
-// reference: on every stream, whole or cut, damaged, short, too long or with a
-// wrong check value, sequential or interlaced, the block and the progress
-// calls must be the same whatever number of rows a call asks for.
+// Both decoders inflate several rows per zlib call, or the whole stream in
+// one call. One row per zlib call is the reference: on every stream, whole or
+// cut, damaged, short, too long or with a wrong check value, sequential or
+// interlaced, the block, the progress calls and the result must be the same
+// whatever number of rows a call asks for, and whether the one-call path is
+// allowed or not.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,16 +21,21 @@ namespace pw = png_writer;
 struct Seen {
     Bytes block;
     std::vector<ProgressCall> progress;
+    int result;
     bool guardsIntact;
 };
 
-// Decodes `file` with calls of at most `chunkBytes` bytes (1: one row each).
-Seen DecodeWith(const Bytes& file, std::uint32_t blockBytes, std::uint32_t chunkBytes) {
+// Decodes `file` with zlib calls of at most `chunkBytes` bytes (1: one row
+// each), the one-call path allowed or not.
+Seen DecodeWith(const Bytes& file, std::uint32_t blockBytes, std::uint32_t chunkBytes,
+                bool wholeAllowed) {
     SetInflateChunkBytes(chunkBytes);
+    SetWholeInflateBound(wholeAllowed ? DefaultWholeInflateBound() : 0);
     ProgressRecorder progress;
     const ReadResult read = ReadPixels(file, blockBytes);
     SetInflateChunkBytes(kDefaultInflateChunkBytes);
-    return {read.block, progress.calls(), read.guardsIntact};
+    SetWholeInflateBound(DefaultWholeInflateBound());
+    return {read.block, progress.calls(), read.pixelResult, read.guardsIntact};
 }
 
 // The stream variants: whole; cut after every `step` bytes; one byte changed
@@ -83,21 +90,28 @@ TEST_P(ChunkedInflate, SeesWhatOneRowPerCallSees) {
     for (const bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
         int index = 0;
+        const std::uint64_t wholeBefore = InflatePathsTaken().whole;
         for (const Bytes& stream : StreamsOf(image, interlaced, 5)) {
             const Bytes file = pw::File(image, interlaced ? 1 : 0, stream);
-            const Seen reference = DecodeWith(file, blockBytes, 1);
+            const Seen reference = DecodeWith(file, blockBytes, 1, false);
             ASSERT_TRUE(reference.guardsIntact);
             // Two, three and seven rows per call, and the default (all 23 rows).
-            for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1, 7 * rowBytes + rowBytes / 2,
-                                        kDefaultInflateChunkBytes}) {
-                const Seen seen = DecodeWith(file, blockBytes, chunk);
-                ASSERT_TRUE(seen.guardsIntact);
-                ASSERT_TRUE(seen.block == reference.block) << "stream " << index << ", " << chunk;
-                ASSERT_TRUE(seen.progress == reference.progress)
-                    << "stream " << index << ", " << chunk;
+            for (const bool wholeAllowed : {false, true}) {
+                for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1,
+                                            7 * rowBytes + rowBytes / 2, kDefaultInflateChunkBytes}) {
+                    const Seen seen = DecodeWith(file, blockBytes, chunk, wholeAllowed);
+                    SCOPED_TRACE(::testing::Message() << "stream " << index << ", " << chunk
+                                                      << (wholeAllowed ? ", one call allowed" : ""));
+                    ASSERT_TRUE(seen.guardsIntact);
+                    ASSERT_TRUE(seen.block == reference.block);
+                    ASSERT_TRUE(seen.progress == reference.progress);
+                    ASSERT_EQ(seen.result, reference.result);
+                }
             }
             ++index;
         }
+        // The whole streams took the one-call path, the others zlib's.
+        EXPECT_GT(InflatePathsTaken().whole, wholeBefore);
     }
 }
 

@@ -2,8 +2,11 @@
 // every bit the decoder leaves is either decoded (the same whatever the host
 // had there) or the host's own: no undefined memory reaches the pixels. (Bits,
 // not bytes: an interlaced pass sets one bit or nibble of a byte at a time.)
+// The one-call inflate path and zlib's give the same block, progress and
+// result for every cut.
 #include <gtest/gtest.h>
 
+#include "progress_recorder.h"
 #include "read_helpers.h"
 #include "support/temp_file.h"
 
@@ -17,9 +20,20 @@ void CheckCut(const Bytes& file, std::size_t size, std::uint32_t blockBytes) {
     const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
     ReadOptions first, second;
     second.fillSeed = 1;
+    ProgressRecorder progress;
     const ReadResult a = ReadPixels(cut, blockBytes, first);
+    const std::vector<ProgressCall> aProgress = progress.calls();
     const ReadResult b = ReadPixels(cut, blockBytes, second);
     ASSERT_TRUE(a.guardsIntact && b.guardsIntact) << "cut at " << size;
+    {
+        const ZlibPathOnly zlibOnly;
+        progress.Clear();
+        progress.Install();
+        const ReadResult z = ReadPixels(cut, blockBytes, first);
+        ASSERT_TRUE(z.block == a.block && progress.calls() == aProgress &&
+                    z.pixelResult == a.pixelResult)
+            << "cut at " << size << ": the inflate paths differ ";
+    }
     if (a.block == b.block) return;
     for (std::size_t i = 0; i < blockBytes; ++i) {
         const auto differing = static_cast<std::uint8_t>(a.block[i] ^ b.block[i]);

@@ -1,9 +1,10 @@
 // The PngSuite on every build: the module against the golden table that the
-// libpng oracle wrote, and the corrupted files.
+// libpng oracle wrote (through either inflate path), and the corrupted files.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "read_helpers.h"
 #include "support/dib_image.h"
@@ -45,6 +46,10 @@ TEST(PngSuite, EveryValidFileReadsAsTheGoldenTableSays) {
             ReadOptions options;
             options.storage = storage;
             options.fillSeed = storage;
+            // The global handle's read goes through zlib, the pointer's may
+            // take the one-call path.
+            std::optional<ZlibPathOnly> zlibOnly;
+            if (storage == storageGlobalHandle) zlibOnly.emplace();
             const ReadResult read = ReadPng(png, options);
             ASSERT_EQ(read.headerResult, 1);
             EXPECT_EQ(read.pixelResult, 1);

@@ -1,5 +1,7 @@
 #include "read_helpers.h"
 
+#include "decoder/inflater.h"
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,11 @@
 #include "support/temp_file.h"
 
 namespace read_helpers {
+
+ZlibPathOnly::ZlibPathOnly() { SetWholeInflateBound(0); }
+
+ZlibPathOnly::~ZlibPathOnly() { SetWholeInflateBound(DefaultWholeInflateBound()); }
+
 
 namespace {
 

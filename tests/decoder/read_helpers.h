@@ -55,6 +55,15 @@ ReadResult ReadPng(const Bytes& file, const ReadOptions& options = {});
 // Only fioReadDIBImg, into a guarded block of `bytes` bytes.
 ReadResult ReadPixels(const Bytes& file, std::uint32_t bytes, const ReadOptions& options = {});
 
+// Within its scope every decode inflates through zlib, never in one call.
+class ZlibPathOnly {
+public:
+    ZlibPathOnly();
+    ~ZlibPathOnly();
+    ZlibPathOnly(const ZlibPathOnly&) = delete;
+    ZlibPathOnly& operator=(const ZlibPathOnly&) = delete;
+};
+
 Bytes LoadTestFile(const std::string& relativePath);  // under the test data folder
 
 // The PngSuite files of MANIFEST.tsv: name and whether it is interlaced or corrupt.

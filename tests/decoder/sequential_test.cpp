@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <functional>
+
 #include "progress_recorder.h"
 #include "read_helpers.h"
 #include "support/faulty_heap.h"
@@ -207,6 +209,71 @@ TEST(SequentialDecoding, SplitIdatDecodesAsOne) {
     const ReadResult split = ReadPng(pw::File(image, 0, stream, {}, 7));
     EXPECT_EQ(split.Pixels(), one.Pixels());
 }
+
+// A stream that ends, properly closed, inside a row still stores that row:
+// what the stream delivered, and for each byte it did not deliver the byte a
+// single row buffer reused from row to row held there, that of the row above,
+// whose 16-bit samples had been reduced to their high bytes in place (the
+// first half of the buffer then holding the high bytes of every sample, the
+// second half as it was). Rows 0 to 2 are stored unfiltered; `above(x)` is
+// the high (or only) byte of row 2's pixel x.
+struct EndInsideRow {
+    const char* name;
+    std::uint8_t depth;
+    std::uint8_t filter;          // of row 3
+    std::uint32_t deliveredBytes;  // of row 3, its filter byte included
+    // The DIB byte of row 3's pixel x, from the delivered byte d(x) (where
+    // it was delivered) and the row above.
+    std::uint8_t (*expected)(std::uint32_t x, const std::uint8_t* delivered,
+                             const std::function<std::uint8_t(std::uint32_t)>& above);
+};
+
+class StreamEndsInsideARow : public ::testing::TestWithParam<EndInsideRow> {};
+
+TEST_P(StreamEndsInsideARow, KeepsTheRowWithTheBytesOfTheRowAbove) {
+    const EndInsideRow& c = GetParam();
+    const pw::Image image = pw::RandomImage(8, 6, c.depth, 0, 31);
+    const std::uint32_t rowBytes = pw::RowBytes(8, c.depth);
+    const std::uint32_t sampleBytes = c.depth / 8;
+    Bytes raw = RawRows(image, 4);
+    raw[3 * (rowBytes + 1)] = c.filter;
+    raw.resize(3 * (rowBytes + 1) + c.deliveredBytes);
+    const Bytes file = FileOf(image, pw::Compress(raw));
+    const ReadResult read = ReadPng(file);
+    ASSERT_EQ(read.headerResult, 1);
+    EXPECT_EQ(read.pixelResult, 1);
+    const std::uint8_t* const row2 = image.pixels.data() + 2 * rowBytes;
+    const std::uint8_t* const delivered = raw.data() + 3 * (rowBytes + 1) + 1;
+    const auto above = [&](std::uint32_t x) { return row2[x * sampleBytes]; };
+    const Bytes stored = ImageRow(read, 3);
+    for (std::uint32_t x = 0; x < 8; ++x)
+        EXPECT_EQ(stored[x], c.expected(x, delivered, above)) << "pixel " << x;
+    for (std::uint32_t y = 0; y < 3; ++y) {
+        const Bytes expectedRow = ImageRow(ReadPng(pw::EncodeFile(image, false, 1)), y);
+        EXPECT_EQ(ImageRow(read, y), expectedRow) << "row " << y;
+    }
+    EXPECT_EQ(ImageRow(read, 4), HostRow(read, 4, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StreamEndsInsideARow,
+    ::testing::Values(
+        // Up: the delivered bytes added to the row above, the rest the row
+        // above added to itself. Pixels 0 to 2 arrive.
+        EndInsideRow{"grey8", 8, 2, 4,
+                     [](std::uint32_t x, const std::uint8_t* d, const auto& above) {
+                         const std::uint8_t filtered = x < 3 ? d[x] : above(x);
+                         return static_cast<std::uint8_t>(filtered + above(x));
+                     }},
+        // None: pixel 0 and the high byte of pixel 1 arrive; bytes 4 and 6
+        // (the high bytes of pixels 2 and 3) held the reduced bytes 8 and 12,
+        // those of pixels 4 and 6; the second half held pixels 4 to 7.
+        EndInsideRow{"grey16", 16, 0, 4,
+                     [](std::uint32_t x, const std::uint8_t* d, const auto& above) {
+                         if (x < 2) return d[2 * x];
+                         return x < 4 ? above(2 * x) : above(x);
+                     }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // Every module allocation of a read failing in turn: nothing leaks, and the
 // block is either untouched or fully decoded.
