@@ -54,6 +54,7 @@ public:
         zStream.avail_out = bytes;
         const int inflated = inflate(&zStream, Z_PARTIAL_FLUSH);
         if (inflated == Z_MEM_ERROR) ranOutOfMemory = true;
+        if (inflated == Z_DATA_ERROR) ++pathsTaken.zlibDataErrors;
         *data = buffer_;
         *produced = bytes - zStream.avail_out;
         return inflated;

@@ -4,15 +4,24 @@
 // bound and that call decodes the stream completely and correctly; otherwise
 // the module-wide zStream, inflating each run into a reused buffer.
 //
-// The one-call path is taken only on a stream that zlib decodes from its
-// header through its check value into exactly the image's bytes. On such a
-// stream zlib hands out the same bytes, answers Z_OK for every run short of the
+// The one-call path is taken only when libdeflate decodes the stream from its
+// header through its check value into exactly the image's bytes. zlib decodes
+// such a stream into the same bytes, answers Z_OK for every run short of the
 // end and Z_STREAM_END for the run that ends it (once the output is full it
 // still reads the end of the last block and the check value), so a decoder
 // sees the same runs from either source. Every other stream (damaged, cut,
 // short or long, a wrong or missing check value, a preset dictionary), and an
 // image whose buffer cannot be had, goes through zlib from the start, before
 // anything is reported to the host.
+//
+// One class of streams differs: libdeflate 1.14 accepts some constructions
+// that zlib refuses as invalid deflate data (length symbols 286 and 287 and
+// distance symbols 30 and 31, which it decodes as 285 and 29; more than 286
+// length or 30 distance codes declared; a code-length repeat running past the
+// declared codes; the unused codeword of a one-code tree; a precode of one
+// code). No encoder writes them, but damage can: a bit flipped in a fixed-code
+// symbol 285 makes a 287 that inflates to the same bytes, check value and
+// all. Such a stream decodes in full here where zlib stops at that symbol.
 #pragma once
 
 #include <cstdint>
@@ -72,8 +81,9 @@ std::uint64_t WholeInflateBound();
 
 // How many images each source has served since the module was loaded.
 struct InflatePathCounts {
-    std::uint64_t whole;  // inflated in one call
-    std::uint64_t zlib;   // inflated through zlib
+    std::uint64_t whole;           // inflated in one call
+    std::uint64_t zlib;            // inflated through zlib
+    std::uint64_t zlibDataErrors;  // of those, the ones zlib found damaged
 };
 InflatePathCounts InflatePathsTaken();
 

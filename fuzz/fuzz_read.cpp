@@ -6,10 +6,17 @@
 // the host's record as it was; an accepted one describes a DIB the host can
 // allocate; nothing is written outside the block; every palette handed out is
 // the host's (and is deleted here); the module's heap and the cursor are as
-// they were after each call.
+// they were after each call. The pixels are read twice, the one-call inflate
+// path allowed and forbidden: block and result must be the same, except where
+// the one-call path decoded a stream that zlib then found damaged (the
+// constructions libdeflate accepts and zlib refuses, decoder/inflater.h). At
+// exit the run reports how many of its decodes took each path, and how many
+// fell in that class.
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "decoder/inflater.h"
 #include "fuzz_support.h"
 #include "support/faulty_heap.h"
 
@@ -61,9 +68,30 @@ void CheckPalette(RvPalette palette) {
     fuzz::DeletePalette(palette);
 }
 
-void ReadPixels(RvFile file, const ImageHeader& record) {
-    const std::uint64_t pixels = std::uint64_t(record.width) * std::uint64_t(record.height);
-    if (pixels > kMaxPixels) return;
+// The decodes that reached an inflater, by path, printed when the run ends.
+struct PathShares {
+    std::uint64_t whole = 0;
+    std::uint64_t zlib = 0;
+    std::uint64_t acceptedByOneCallOnly = 0;
+    ~PathShares() {
+        const std::uint64_t all = whole + zlib;
+        if (all == 0) return;
+        std::fprintf(stderr,
+                     "fuzz_read: %llu decodes, %.1f %% in one call, %.1f %% through zlib; "
+                     "%llu decoded in one call that zlib finds damaged\n",
+                     static_cast<unsigned long long>(all), 100.0 * double(whole) / double(all),
+                     100.0 * double(zlib) / double(all),
+                     static_cast<unsigned long long>(acceptedByOneCallOnly));
+    }
+};
+PathShares shares;
+
+struct PixelRead {
+    std::int32_t result;
+    std::vector<std::uint8_t> block;
+};
+
+PixelRead ReadPixelsOnce(RvFile file, const ImageHeader& record) {
     const std::size_t blockBytes = std::size_t{record.bytesPerLine} * std::size_t(record.height);
     std::vector<std::uint8_t> buffer(kGuardBytes + blockBytes + kGuardBytes, kGuard);
     std::memset(buffer.data() + kGuardBytes, kUnwritten, blockBytes);
@@ -78,6 +106,26 @@ void ReadPixels(RvFile file, const ImageHeader& record) {
         guardsIntact =
             guardsIntact && buffer[i] == kGuard && buffer[kGuardBytes + blockBytes + i] == kGuard;
     FUZZ_CHECK(guardsIntact);
+    return {result, buffer};
+}
+
+void ReadPixels(RvFile file, const ImageHeader& record) {
+    const std::uint64_t pixels = std::uint64_t(record.width) * std::uint64_t(record.height);
+    if (pixels > kMaxPixels) return;
+    const InflatePathCounts before = InflatePathsTaken();
+    const PixelRead allowed = ReadPixelsOnce(file, record);
+    const InflatePathCounts after = InflatePathsTaken();
+    shares.whole += after.whole - before.whole;
+    shares.zlib += after.zlib - before.zlib;
+    SetWholeInflateBound(0);
+    const PixelRead zlibOnly = ReadPixelsOnce(file, record);
+    SetWholeInflateBound(DefaultWholeInflateBound());
+    FUZZ_CHECK(allowed.result == zlibOnly.result);
+    if (allowed.block == zlibOnly.block) return;
+    const bool oneCall = after.whole > before.whole;
+    const bool zlibRefused = InflatePathsTaken().zlibDataErrors > after.zlibDataErrors;
+    FUZZ_CHECK(oneCall && zlibRefused);
+    ++shares.acceptedByOneCallOnly;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/inflater.h"
 #include "encoder/save_state.h"
 #include "faulty_files.h"
 #include "save_fixture.h"
@@ -181,13 +182,28 @@ protected:
     std::size_t blockBytes_ = 0;
 };
 
+// Sets the largest image the decoders inflate in one call while it lives.
+class WholeInflateBound {
+public:
+    explicit WholeInflateBound(std::uint64_t bytes) { SetWholeInflateBound(bytes); }
+    ~WholeInflateBound() { SetWholeInflateBound(DefaultWholeInflateBound()); }
+    WholeInflateBound(const WholeInflateBound&) = delete;
+    WholeInflateBound& operator=(const WholeInflateBound&) = delete;
+};
+
+// Over both inflate paths: the one-call path (whose failures fall back to
+// zlib's) and zlib's alone.
 TEST_P(DecodeSweep, EveryAllocationFailingInTurn) {
-    const int before = test_heap::Allocations(test_heap::kEveryUser);
-    Decode(png_, blockBytes_, RunPlain);
-    const int count = test_heap::Allocations(test_heap::kEveryUser) - before;
-    ASSERT_GT(count, 2);
-    SweepEveryAllocation(
-        count, [this](const auto& arm, const std::string& trace) { SweepOnce(arm, trace); });
+    for (const std::uint64_t bound : {DefaultWholeInflateBound(), std::uint64_t{0}}) {
+        SCOPED_TRACE(bound == 0 ? "through zlib" : "one call allowed");
+        const WholeInflateBound path(bound);
+        const int before = test_heap::Allocations(test_heap::kEveryUser);
+        Decode(png_, blockBytes_, RunPlain);
+        const int count = test_heap::Allocations(test_heap::kEveryUser) - before;
+        ASSERT_GT(count, 2);
+        SweepEveryAllocation(
+            count, [this](const auto& arm, const std::string& trace) { SweepOnce(arm, trace); });
+    }
 }
 
 // The number of calls of `call` that a clean decode makes; -1 where the
