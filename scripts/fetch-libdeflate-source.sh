@@ -47,19 +47,25 @@ cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
          if (debs && bookworm)
            printf "Types: deb-src\nSuites: bookworm\nComponents: main\n%s\n", kept
        }' > "$state/parts/machine.sources" || true
-if [ ! -s "$state/parts/machine.list" ] && [ ! -s "$state/parts/machine.sources" ]; then
-  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main" \
-    > "$state/parts/machine.list"
-fi
-
 apt_private=(
   -o "Dir::Etc::sourcelist=$state/empty.list" -o "Dir::Etc::sourceparts=$state/parts"
   -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache"
   -o "Dir::State::status=/var/lib/dpkg/status" -o APT::Sandbox::User=root
 )
-apt-get "${apt_private[@]}" -qq update
-(cd "$state" && apt-get "${apt_private[@]}" -qq source --download-only "libdeflate=$version")
+download() {
+  apt-get "${apt_private[@]}" -qq update &&
+    (cd "$state" && apt-get "${apt_private[@]}" -qq source --download-only "libdeflate=$version")
+}
+# A mirror of binary packages only has no source package: then Debian's own
+# archive is asked.
+if ! download; then
+  echo "libdeflate ${version}: not found through this machine's sources; trying deb.debian.org" >&2
+  rm -f "$state"/parts/*
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main" \
+    > "$state/parts/fallback.list"
+  download
+fi
 echo "$sha256  $state/libdeflate_${upstream}.orig.tar.gz" | sha256sum -c --status || {
   echo "libdeflate ${version}: the downloaded source is not the expected one" >&2
   exit 1
