@@ -5,7 +5,7 @@
 #            that link the module. The module keeps finding its profile beside
 #            its own file, wherever the prefix is.
 #   Windows: the `package` target makes one zip of REVIRU32.DLL, reviru.exe,
-#            reviru32.h and a README, laid out as a user unpacks it: the
+#            reviru32.h, a README and libdeflate's licence, laid out as a user unpacks it: the
 #            program beside the DLL that it loads. What ships carries no
 #            symbols and no debug sections: they lie in a .debug file beside
 #            each in the build, which the shipped file names in its
@@ -36,6 +36,11 @@ if(WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/zip-README.txt ${PROJECT_BINARY_DIR}/package/README.txt
                  @ONLY NEWLINE_STYLE WIN32)
   install(FILES ${PROJECT_BINARY_DIR}/package/README.txt DESTINATION .)
+  # libdeflate's licence asks that its notice travel with every copy; the
+  # DLL carries its decompressor.
+  configure_file(${libdeflate_root}/COPYING ${PROJECT_BINARY_DIR}/package/LICENSE-libdeflate.txt
+                 @ONLY NEWLINE_STYLE WIN32)
+  install(FILES ${PROJECT_BINARY_DIR}/package/LICENSE-libdeflate.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME reviru32-${PROJECT_VERSION}-win32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)

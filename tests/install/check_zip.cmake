@@ -2,9 +2,10 @@
 #       -DSAMPLE=file.png -DPNGCHECK=pngcheck -DCOMPARE=compare -P check_zip.cmake
 #
 # Makes the Windows zip from the build and checks that it holds exactly the
-# DLL, the host program, the header and the README, side by side; that the
-# DLL and the program carry no debug sections but name the debug files
-# beside the build, which hold them; that the DLL stays under 400 KB; and
+# DLL, the host program, the header, the README and the licence of the
+# decompressor the DLL carries, side by side; that the DLL and the program
+# carry no debug sections but name the debug files beside the build, which
+# hold them; that the DLL stays under 400 KB; and
 # that the unpacked program converts SAMPLE to BMP and back under Wine with
 # the unpacked DLL, as pngcheck and ImageMagick see it.
 cmake_minimum_required(VERSION 3.25)
@@ -24,7 +25,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zips} RESULT_VARIABLE statu
 string(REPLACE "\n" ";" entries "${listing}")
 list(REMOVE_ITEM entries "")
 list(SORT entries)
-set(expected README.txt REVIRU32.DLL reviru.exe reviru32.h)
+set(expected LICENSE-libdeflate.txt README.txt REVIRU32.DLL reviru.exe reviru32.h)
 if(NOT status EQUAL 0 OR NOT entries STREQUAL expected)
   message(FATAL_ERROR "the zip holds: ${entries}\nexpected: ${expected}")
 endif()
