@@ -269,20 +269,20 @@ int main(int argc, char** argv) {
         options.timesOut.empty() ? nullptr : std::fopen(options.timesOut.c_str(), "w");
     std::map<std::string, Summary> byBand;
     Summary underTwo, all;
-    std::printf("%-56s %8s %11s", "file", "bytes", "module µs");
+    std::printf("%-72s %8s %11s", "file", "bytes", "module µs");
     if (kColumnCount > 1) std::printf(" %14s", "module/libpng");
     if (!other.empty()) std::printf(" %14s", "vs other run");
     std::printf("\n");
     for (const File& file : files) {
         const std::vector<double> best = TimeFile(file, options);
         if (best[0] <= 0) {
-            std::printf("%-56s %8ju  module failed\n", file.name.c_str(), file.bytes);
+            std::printf("%-72s %8ju  module failed\n", file.name.c_str(), file.bytes);
             continue;
         }
         const double peer = kColumnCount > 1 && best[1] > 0 ? best[0] / best[1] : 0;
         const auto found = other.find(file.name);
         const double vsOther = found != other.end() && found->second > 0 ? best[0] / found->second : 0;
-        std::printf("%-56s %8ju %11.1f", file.name.c_str(), file.bytes, best[0] * 1e6);
+        std::printf("%-72s %8ju %11.1f", file.name.c_str(), file.bytes, best[0] * 1e6);
         if (kColumnCount > 1) std::printf(" %14.3f", peer);
         if (!other.empty()) std::printf(" %14.3f", vsOther);
         std::printf("\n");
