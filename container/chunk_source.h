@@ -27,7 +27,8 @@ Fetched FetchAll(ChunkSource& source, std::int64_t position, void* buffer, std::
 
 // The host's handle through one family of file calls (platform/files.h), a
 // position and a read for each Fetch, the position skipped where the handle
-// already stands there after this object's own previous read.
+// already stands there after this object's own previous read (so nothing
+// else may move the handle between two Fetches of one object).
 class FileCalls : public ChunkSource {
 public:
     enum class Family { Legacy, Newer };

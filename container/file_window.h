@@ -5,9 +5,10 @@
 //
 // The window reads with the older family of file calls (LegacySeek and
 // LegacyRead), positions the file only where it does not already stand, and
-// asks for the file's size once. The handle is left where the last read
-// ended. Nothing is kept beyond the object, so every export sees the file as
-// it is when the export runs.
+// asks for the file's size once; so nothing else may read or position the
+// handle while a window over it is in use. The handle is left where the last
+// read ended. Nothing is kept beyond the object, so every export sees the
+// file as it is when the export runs.
 #pragma once
 
 #include <cstdint>
