@@ -33,8 +33,7 @@ Fetched FileWindow::Fetch(std::int64_t position, void* buffer, std::uint32_t cou
         }
         const std::uint32_t window = WindowAt(at);
         if (window == 0) return Fetched::Ok;  // the file ends here
-        // The first window of a file smaller than the capacity is the file.
-        if (wanted < window) EnsureBuffer(at == 0 ? window : capacity_);
+        if (wanted < window) EnsureBuffer();
         if (wanted >= window || bytes_ == nullptr) {
             std::uint32_t got = 0;
             const Fetched fetched = calls_.Fetch(at, out + *done, wanted, &got);
@@ -56,9 +55,13 @@ std::uint32_t FileWindow::WindowAt(std::int64_t position) {
     return left < capacity_ ? static_cast<std::uint32_t>(left) : capacity_;
 }
 
-void FileWindow::EnsureBuffer(std::uint32_t bytes) {
+void FileWindow::EnsureBuffer() {
     if (bytes_ != nullptr || triedBuffer_) return;
     triedBuffer_ = true;
+    // A file smaller than the window gets a buffer of its own size.
+    std::uint32_t bytes = capacity_;
+    std::int64_t size = 0;
+    if (Size(&size) && size < bytes) bytes = static_cast<std::uint32_t>(size);
     bytes_ = static_cast<std::uint8_t*>(platform::HeapAllocate(bytes));
     if (bytes_ != nullptr) allocated_ = bytes;
 }

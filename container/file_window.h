@@ -38,7 +38,7 @@ private:
     std::uint32_t WindowAt(std::int64_t position);
     // Gets the buffer the first time one is needed; without memory for it the
     // window stays empty and every request goes to the file.
-    void EnsureBuffer(std::uint32_t bytes);
+    void EnsureBuffer();
 
     FileCalls calls_;
     std::uint32_t capacity_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "container/file_window.h"
 #include "container/idat_chunk.h"
 #include "container/ihdr_chunk.h"
 #include "container/phys_chunk.h"
@@ -213,14 +214,24 @@ TEST_F(ChunkKinds, IdatGatherJoinsTheRunOfConsecutiveIdatChunks) {
         const Bytes bytes =
             recipe::Concat({recipe::Signature(), recipe::Ihdr(1, 1, 8, 0), c.afterHeader});
         TempFile file(bytes);
-        IdatChunk idat;
-        test_heap::ForgetLargestRequest();
-        ASSERT_EQ(idat.Read(file.Handle(), 33), ResultCode::Ok);
-        // The buffer is sized by what the file holds, whatever the lengths claim.
-        EXPECT_LE(test_heap::LargestRequest(), bytes.size());
-        EXPECT_EQ(idat.length, c.gathered.size());
-        EXPECT_EQ(DataOf(idat), c.gathered);
-        EXPECT_EQ(idat.data == nullptr, c.gathered.empty());
+        // Straight from the handle (capacity 0 here), and through windows
+        // smaller than a chunk head, than the run, and than the file's size.
+        for (const std::uint32_t capacity : {0u, 3u, 16u, FileWindow::kWindowBytes}) {
+            SCOPED_TRACE(capacity);
+            IdatChunk idat;
+            test_heap::ForgetLargestRequest();
+            if (capacity == 0) {
+                ASSERT_EQ(idat.Read(file.Handle(), 33), ResultCode::Ok);
+            } else {
+                FileWindow window(file.Handle(), capacity);
+                ASSERT_EQ(idat.ReadFrom(window, 33), ResultCode::Ok);
+            }
+            // The buffers are sized by what the file holds, whatever the lengths claim.
+            EXPECT_LE(test_heap::LargestRequest(), bytes.size());
+            EXPECT_EQ(idat.length, c.gathered.size());
+            EXPECT_EQ(DataOf(idat), c.gathered);
+            EXPECT_EQ(idat.data == nullptr, c.gathered.empty());
+        }
     }
 }
 
