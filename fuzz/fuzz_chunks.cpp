@@ -1,5 +1,6 @@
 // The input as a PNG file, taken apart chunk by chunk: FindChunk for each
-// type the module knows, and every chunk kind's Read at each chunk the walk
+// type the module knows, one walk through a window of a size the input picks
+// for all of them at once, and every chunk kind's Read at each chunk the walk
 // meets (and at a few offsets that are no chunk at all).
 //
 // The invariants compare what a Read or FindChunk reports with the input
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "container/chunk_search.h"
+#include "container/file_window.h"
 #include "container/idat_chunk.h"
 #include "container/ihdr_chunk.h"
 #include "container/phys_chunk.h"
@@ -221,6 +223,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t position = FindChunk(file.Handle(), type, 0);
         FUZZ_CHECK(position == ExpectedPosition(type, input));
         if (position > 0) ReadEveryKind(file.Handle(), input, position);
+    }
+    {
+        FileWindow window(file.Handle(), 1 + static_cast<std::uint32_t>(size % 97));
+        ChunkQuery queries[sizeof kKnownTypes / sizeof kKnownTypes[0]];
+        for (std::size_t i = 0; i < sizeof queries / sizeof queries[0]; ++i)
+            queries[i] = {kKnownTypes[i], 0};
+        FindChunks(window, 0, queries, static_cast<int>(sizeof queries / sizeof queries[0]));
+        for (const ChunkQuery& query : queries)
+            FUZZ_CHECK(query.position == ExpectedPosition(query.wanted, input));
     }
     // The chunk walk from the first chunk on, as far as the lengths lead.
     std::int64_t offset = 8;
