@@ -8,6 +8,7 @@
 #include "decode_geometry.h"
 #include "inflater.h"
 #include "interlaced_decoder.h"
+#include "plugin/module_call.h"
 #include "plugin/pixel_block.h"
 #include "plugin/wait_cursor.h"
 #include "reviru32.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
 }  // namespace
 
-ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, std::uint8_t* block) {
+ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, const PixelBlock& block) {
     IhdrChunk ihdr;
     const ResultCode read = ihdr.ReadFrom(file, kIhdrOffset);
     if (read != ResultCode::Ok) return read;
@@ -27,14 +28,21 @@ ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, std::uint8_t* b
     DecodeGeometry geometry{};
     const ResultCode mapped = ComputeDecodeGeometry(ihdr, &geometry);
     if (mapped != ResultCode::Ok) return mapped;
+    // The file may have changed since fioReadHeader told the host the size:
+    // a movable block that cannot take this header's image gets nothing.
+    if (!block.Holds(geometry.blockBytes)) return ResultCode::BadArgument;
     // Any nonzero interlace byte counts as Adam7, the only method there is.
-    const ResultCode decoded = ihdr.interlaceMethod != 0 ? DecodeInterlaced(idat, geometry, block)
-                                                         : DecodeSequential(idat, geometry, block);
+    std::uint8_t* const firstByte = block.firstByte();
+    const ResultCode decoded = ihdr.interlaceMethod != 0
+                                   ? DecodeInterlaced(idat, geometry, firstByte)
+                                   : DecodeSequential(idat, geometry, firstByte);
     // zlib's refusals look like a damaged stream to the decoders.
     return InflaterRanOutOfMemory() ? ResultCode::OutOfMemory : decoded;
 }
 
 extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
+    const ModuleCall call;
+    if (!call.entered()) return 0;
     WaitCursor waitCursor;
     PixelBlock pixels(buffer, offset);
     if (pixels.firstByte() == nullptr) return 0;
@@ -46,9 +54,10 @@ extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_
     // What the decoder meets in the stream does not reach the host: a damaged
     // or short file still shows what it holds. The read fails for what is no
     // fault of the file and leaves the image short: memory that runs out, or a
-    // file that fails to seek or read (the header fioReadHeader read included).
-    const ResultCode decoded = DecodeImage(idat, window, pixels.firstByte());
+    // file that fails to seek or read (the header fioReadHeader read included),
+    // or a movable block too small for the header read now.
+    const ResultCode decoded = DecodeImage(idat, window, pixels);
     const bool failed = decoded == ResultCode::OutOfMemory || decoded == ResultCode::ReadError ||
-                        decoded == ResultCode::SeekError;
+                        decoded == ResultCode::SeekError || decoded == ResultCode::BadArgument;
     return failed ? 0 : 1;
 }

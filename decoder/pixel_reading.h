@@ -7,8 +7,10 @@
 #include "container/chunk_source.h"
 
 class IdatChunk;
+class PixelBlock;
 
 // Reads the header at offset 8, refuses what fioReadHeader would refuse, and
-// runs the sequential or the interlaced decoder into `block`, the first pixel
-// byte. The header's result when it cannot be read; nothing is written then.
-ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, std::uint8_t* block);
+// runs the sequential or the interlaced decoder into `block`. The header's
+// result when it cannot be read, BadArgument when the block cannot hold the
+// image it describes; nothing is written then.
+ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, const PixelBlock& block);

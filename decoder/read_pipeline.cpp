@@ -9,6 +9,7 @@
 #include "decode_geometry.h"
 #include "platform/memory.h"
 #include "plugin/dib_layout.h"
+#include "plugin/module_call.h"
 #include "plugin/module_state.h"
 #include "resolution.h"
 
@@ -116,11 +117,15 @@ platform::PaletteHandle MakeGrayPalette(std::uint32_t bits, std::uint32_t greyBi
 extern "C" {
 
 RvPalette RV_API fioReadPalette(RvFile file) {
+    const ModuleCall call;
+    if (!call.entered()) return 0;
     FileWindow window(file);
     return ReadPalette(window, FindChunk(window, "PLTE", 0));
 }
 
 int32_t RV_API fioReadHeader(RvFile file, ImageHeader* header, int32_t wantPalette) {
+    const ModuleCall call;
+    if (!call.entered()) return 0;
     // One walk finds the resolution and, when it is wanted, the palette.
     FileWindow window(file);
     ChunkQuery found[2] = {{"pHYs", 0}, {"PLTE", 0}};

@@ -5,6 +5,7 @@
 #include "../container/phys_chunk.h"
 #include "../container/plte_chunk.h"
 #include "../platform/files.h"
+#include "../plugin/module_call.h"
 #include "../plugin/module_state.h"
 #include "../plugin/pixel_block.h"
 #include "../plugin/progress.h"
@@ -126,6 +127,8 @@ extern "C" {
 
 int32_t RV_API fioSaveHeader(int32_t /*ignored1*/, ImageHeader* header, int32_t usePalette,
                              int32_t /*ignored2*/) {
+    const ModuleCall call;
+    if (!call.entered()) return 0;
     if (header == nullptr) return 1;
     saveHeader.width = static_cast<std::uint32_t>(std::int32_t{header->width});
     saveHeader.height = header->height;
@@ -145,6 +148,8 @@ int32_t RV_API fioSaveHeader(int32_t /*ignored1*/, ImageHeader* header, int32_t 
 }
 
 int32_t RV_API fioSaveDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
+    const ModuleCall call;
+    if (!call.entered()) return 0;
     const WaitCursor wait;
     beginProgress(0, 160);
     ResultCode outcome = ResultCode::Failed;

@@ -30,4 +30,8 @@ void* LockMemory(MemoryHandle memory);
 void UnlockMemory(MemoryHandle memory);
 void FreeMemory(MemoryHandle memory);
 
+// The bytes the block holds: what it was allocated with (at least that on
+// Windows, which may round up); 0 for a handle that names no block.
+std::uint32_t MemorySize(MemoryHandle memory);
+
 }  // namespace platform

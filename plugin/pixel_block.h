@@ -22,7 +22,14 @@ public:
     // The first pixel byte, or null when the block could not be resolved.
     std::uint8_t* firstByte() const { return firstByte_; }
 
+    // Whether `bytes` bytes from firstByte() on lie inside the block. A
+    // movable block knows its size: the bytes must fit between the offset and
+    // its end (a negative offset points before the block and fits nothing). A
+    // bare pointer has no size, and the host answers for it: always true.
+    bool Holds(std::uint64_t bytes) const { return bytes <= capacity_; }
+
 private:
     RvMemory locked_ = 0;
     std::uint8_t* firstByte_ = nullptr;
+    std::uint64_t capacity_ = 0;
 };

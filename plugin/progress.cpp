@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include "module_call.h"
 #include "module_state.h"
 
 void beginProgress(std::int32_t start, std::int32_t end) {
@@ -19,5 +20,8 @@ void endProgress() {
 }
 
 extern "C" void RV_CDECL fioSetWaitingCallback(WaitingCallback callback) {
-    installedCallback = callback;
+    // From inside the callback itself the operation in progress keeps the
+    // callback it started with.
+    const ModuleCall call;
+    if (call.entered()) installedCallback = callback;
 }

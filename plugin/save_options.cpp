@@ -7,6 +7,7 @@
 #include "../platform/profile.h"
 #include "../platform/strings.h"
 #include "../resources/resource_ids.h"
+#include "module_call.h"
 #include "reviru32.h"
 #include "save_options.h"
 #include "save_settings.h"
@@ -72,6 +73,10 @@ std::intptr_t RV_API saveOptionsDialogProc(platform::DialogWindow dialog, std::u
 }
 
 extern "C" int32_t RV_API fioSetSaveOption(void) {
+    // A call from inside the module's own call to the host (the dialog
+    // presenter) gets the answer of a dialog that could not be shown.
+    const ModuleCall call;
+    if (!call.entered()) return -1;
     loadSaveOptions();
     const std::intptr_t endCode =
         platform::ShowModalDialog(IDD_SAVE_OPTIONS, saveOptionsDialogProc);

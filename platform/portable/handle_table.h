@@ -1,11 +1,14 @@
 // A table of objects behind 32-bit handles, as the portable layer hands them
 // out for palettes and memory blocks. Handle 0 is never used: it stands for an
-// object that could not be made.
+// object that could not be made. The host calls the layer from any thread,
+// the module's calls included, so each operation holds the table's mutex; an
+// object found stays where it is until its own handle is removed.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -21,6 +24,7 @@ public:
     // The new object's handle; 0 when the table has no memory for it (the
     // object is then dropped).
     std::uint32_t Add(Object object) noexcept {
+        const std::lock_guard<std::mutex> hold(mutex_);
         try {
             objects_.emplace(next_, std::move(object));
         } catch (const std::bad_alloc&) {
@@ -30,15 +34,20 @@ public:
     }
 
     Object* Find(std::uint32_t handle) noexcept {
+        const std::lock_guard<std::mutex> hold(mutex_);
         auto found = objects_.find(handle);
         return found == objects_.end() ? nullptr : &found->second;
     }
 
-    bool Remove(std::uint32_t handle) noexcept { return objects_.erase(handle) == 1; }
+    bool Remove(std::uint32_t handle) noexcept {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return objects_.erase(handle) == 1;
+    }
 
 private:
     using Entry = std::pair<const std::uint32_t, Object>;
 
+    std::mutex mutex_;
     std::uint32_t next_;
     std::map<std::uint32_t, Object, std::less<std::uint32_t>, LayerAllocator<Entry>> objects_;
 };

@@ -55,6 +55,11 @@ void UnlockMemory(MemoryHandle memory) {
 
 void FreeMemory(MemoryHandle memory) { Blocks().Remove(memory); }
 
+std::uint32_t MemorySize(MemoryHandle memory) {
+    const Block* block = Blocks().Find(memory);
+    return block == nullptr ? 0 : block->size;
+}
+
 }  // namespace platform
 
 extern "C" {
@@ -73,6 +78,8 @@ uint32_t rvMemoryLockCount(RvMemory memory) {
     const auto* block = platform::Blocks().Find(memory);
     return block == nullptr ? 0 : block->locks;
 }
+
+uint32_t rvMemorySize(RvMemory memory) { return platform::MemorySize(memory); }
 
 int rvFreeMemory(RvMemory memory) { return platform::Blocks().Remove(memory) ? 1 : 0; }
 

@@ -13,4 +13,8 @@ void UnlockMemory(MemoryHandle memory) { GlobalUnlock(memory); }
 
 void FreeMemory(MemoryHandle memory) { GlobalFree(memory); }
 
+std::uint32_t MemorySize(MemoryHandle memory) {
+    return static_cast<std::uint32_t>(GlobalSize(memory));
+}
+
 }  // namespace platform
