@@ -1,5 +1,5 @@
 // Module-wide state of the save side: what fioSaveHeader records for the next
-// fioSaveDIBImg. Calls into the module never overlap, so none of it is guarded.
+// fioSaveDIBImg. Used under the module lock only.
 #pragma once
 
 #include "../container/ihdr_chunk.h"

@@ -11,8 +11,35 @@
  *             [fioSetWaitingCallback] -> fioReadDIBImg
  *   saving:   fioSaveHeader -> [fioSetSaveOption] -> [fioSetWaitingCallback] ->
  *             fioSaveDIBImg
- * Calls must never overlap, neither from two threads nor from inside the
- * WaitingCallback.
+ * The pixel block: fioReadDIBImg reads the file's header again and decodes
+ * the image that header describes, which is the one fioReadHeader described
+ * only while the file stays as it was.
+ *   storageGlobalHandle: the block knows its size (GlobalSize, rvMemorySize).
+ *     Unless offset + bytesPerLine * height of the header read now fits in it
+ *     (a negative offset fits nothing), fioReadDIBImg returns 0 and writes no
+ *     byte of the block, reporting no progress, as for a file without image
+ *     data.
+ *   storagePointer: the module cannot know how far the block reaches. The
+ *     host must not let the file change between fioReadHeader and
+ *     fioReadDIBImg (open it so that others may not write, or copy it first):
+ *     a file rewritten as a larger image in between would be decoded past the
+ *     end of the host's block.
+ *
+ * Threads: the module has one set of state (the open operation, the progress
+ * callback and range, the save header), and every export that touches it
+ * holds one module-wide lock for its whole call. Calls from several threads
+ * therefore run one after the other, each as if alone. What the lock cannot
+ * keep together is a sequence of calls: the callback installed by
+ * fioSetWaitingCallback and the header recorded by fioSaveHeader serve the
+ * next operation from any thread, so a host that saves, or wants progress,
+ * on several threads keeps each sequence under a lock of its own. A call made
+ * on the thread that is inside the module (from the WaitingCallback, from a
+ * window message handled while the save-options dialog is open, or from the
+ * portable build's dialog presenter) re-enters the module: it returns at once
+ * with its failure value (0, a null palette, -1 for fioSetSaveOption;
+ * fioSetWaitingCallback changes nothing) and the operation under way goes on
+ * as if it had not been made. fioGetCap, fioNeedReadOption and
+ * fioNeedSaveOption touch no state and may be called at any time.
  *
  * Outside Windows the module also exports a few host services (prefix "rv"):
  * palettes, movable memory blocks, the current cursor and the presenter that
@@ -131,11 +158,15 @@ uint32_t rvGetPaletteEntries(RvPalette palette, uint32_t first, uint32_t count,
 int rvDeletePalette(RvPalette palette);
 
 /* Movable memory blocks for storageGlobalHandle. rvLockMemory returns the
- * block's address and counts the lock; rvUnlockMemory takes one back. */
+ * block's address and counts the lock; rvUnlockMemory takes one back.
+ * rvMemorySize is the size the block was allocated with (0 for an unknown
+ * handle): the bound of fioReadDIBImg. These services, and the palette ones,
+ * may be called from any thread and from inside the module's callbacks. */
 RvMemory rvAllocMemory(uint32_t bytes);
 void* rvLockMemory(RvMemory memory);
 int rvUnlockMemory(RvMemory memory);
 uint32_t rvMemoryLockCount(RvMemory memory);
+uint32_t rvMemorySize(RvMemory memory);
 int rvFreeMemory(RvMemory memory);
 
 /* The cursor the module last made current: rvCursorWait while a pixel

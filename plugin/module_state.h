@@ -1,6 +1,7 @@
 // Module-wide state of the plug-in interface and the state both codecs share.
-// Everything here starts as zero when the module is loaded; calls into the
-// module never overlap, so none of it is guarded.
+// Everything here starts as zero when the module is loaded. Every export that
+// touches it holds the module lock (module_call.h), so it is never used by two
+// calls at once.
 #pragma once
 
 #include <zlib.h>

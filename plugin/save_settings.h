@@ -4,7 +4,7 @@
 // "INTERLACE" of the profile "RUZEDA.INI" beside the module (the names come
 // from the string resources). Every save and every opening of the options
 // dialog loads them again, so a choice reaches a later save only through the
-// file. Module-wide; calls into the module never overlap.
+// file. Module-wide, used under the module lock.
 #pragma once
 
 #include <cstdint>
