@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB ||
-        png_get_bit_depth(png, info) != 8 || width != height) {
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8 ||
+        width != height) {
         std::printf("not the 8-bit RGB square the program writes\n");
         return 1;
     }

@@ -11,8 +11,8 @@
 // The pattern, for bench/big-save.sh to check the file against: the pixel at
 // column x of image row y (0 = top) has red (s ^ 0x5A), green 3s and blue s,
 // all mod 256, where s = x + y.
-#include <windows.h>
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -71,7 +71,7 @@ void FillPattern(std::uint8_t* bits, std::uint32_t n) {
         std::uint8_t* row = bits + static_cast<std::size_t>(n - 1 - y) * stride;  // bottom-up
         for (std::uint32_t x = 0; x < n; ++x) {
             const std::uint8_t s = static_cast<std::uint8_t>(x + y);
-            row[3 * x] = s;                                      // blue
+            row[3 * x] = s;                                     // blue
             row[3 * x + 1] = static_cast<std::uint8_t>(3 * s);  // green
             row[3 * x + 2] = static_cast<std::uint8_t>(s ^ 0x5A);
         }

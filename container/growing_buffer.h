@@ -52,7 +52,9 @@ private:
         std::uint32_t capacity;
         std::uint32_t filled;
         std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(this + 1); }
-        const std::uint8_t* Bytes() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
+        const std::uint8_t* Bytes() const {
+            return reinterpret_cast<const std::uint8_t*>(this + 1);
+        }
     };
 
     bool Grow();

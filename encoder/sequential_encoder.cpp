@@ -132,6 +132,28 @@ int DeflateInto(GrowingBuffer& output, int flush) {
     }
 }
 
+// Starts the module's zStream at idat.compressionLevel with an empty output
+// buffer; false, with the buffer empty, when that cannot be done. The first
+// block is taken before deflate's state, as the whole output buffer once was:
+// a heap that cannot give it fails the save at once.
+bool StartDeflate(IdatStream& idat) {
+    idat.data.Clear();
+    std::uint32_t room = 0;
+    std::uint8_t* firstRoom = idat.data.Room(&room);
+    if (firstRoom == nullptr) return false;
+    RouteZlibToModuleHeap();
+    // The macro passes the version and record size of the zlib the module is
+    // built with; zlib's defaults (32 KB window, memory level 8) give the
+    // zlib header and Adler-32 trailer PNG requires.
+    if (deflateInit(&zStream, idat.compressionLevel) != Z_OK) {
+        idat.data.Clear();
+        return false;
+    }
+    zStream.next_out = firstRoom;
+    zStream.avail_out = room;
+    return true;
+}
+
 }  // namespace
 
 std::uint32_t StripBytes(const EncodeGeometry& g, std::uint32_t longestRow) {
@@ -175,22 +197,7 @@ ResultCode CompressImageData(IdatStream& idat, const std::uint8_t* input, std::u
 }
 
 ResultCode CompressRows(IdatStream& idat, RowSource& rows, std::uint32_t inputSize) {
-    // The first block is taken before deflate's state, as the whole output
-    // buffer once was: a heap that cannot give it fails the save at once.
-    idat.data.Clear();
-    std::uint32_t room = 0;
-    std::uint8_t* firstRoom = idat.data.Room(&room);
-    if (firstRoom == nullptr) return ResultCode::CompressError;
-    RouteZlibToModuleHeap();
-    // The macro passes the version and record size of the zlib the module is
-    // built with; zlib's defaults (32 KB window, memory level 8) give the
-    // zlib header and Adler-32 trailer PNG requires.
-    if (deflateInit(&zStream, idat.compressionLevel) != Z_OK) {
-        idat.data.Clear();
-        return ResultCode::CompressError;
-    }
-    zStream.next_out = firstRoom;
-    zStream.avail_out = room;
+    if (!StartDeflate(idat)) return ResultCode::CompressError;
     std::uint32_t handed = 0;
     int status = Z_OK;
     for (;;) {

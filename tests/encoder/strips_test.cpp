@@ -16,8 +16,8 @@
 #include "encoder/row_source.h"
 #include "encoder/sequential_encoder.h"
 #include "encoder_fixtures.h"
-#include "support/faulty_heap.h"
 #include "stream_bytes.h"
+#include "support/faulty_heap.h"
 
 namespace {
 

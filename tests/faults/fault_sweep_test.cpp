@@ -259,9 +259,15 @@ struct SaveKind {
 // The small images fit the output buffer's first block; the noise of 96 x 64
 // pixels makes it grow twice, so that a growth fails in turn as well.
 const SaveKind kSaveKinds[] = {
-    {"OneBit", 1, 0},         {"FourBits", 4, 0},         {"EightBits", 8, 0},
-    {"TrueColour", 24, 0},    {"OneBitAdam7", 1, 1},      {"FourBitsAdam7", 4, 1},
-    {"EightBitsAdam7", 8, 1}, {"TrueColourAdam7", 24, 1}, {"TrueColourGrowing", 24, 0, 96, 64},
+    {"OneBit", 1, 0},
+    {"FourBits", 4, 0},
+    {"EightBits", 8, 0},
+    {"TrueColour", 24, 0},
+    {"OneBitAdam7", 1, 1},
+    {"FourBitsAdam7", 4, 1},
+    {"EightBitsAdam7", 8, 1},
+    {"TrueColourAdam7", 24, 1},
+    {"TrueColourGrowing", 24, 0, 96, 64},
     {"TrueColourAdam7Growing", 24, 1, 96, 64},
 };
 
