@@ -11,8 +11,9 @@
 // The pattern, for bench/big-save.sh to check the file against: the pixel at
 // column x of image row y (0 = top) has red (s ^ 0x5A), green 3s and blue s,
 // all mod 256, where s = x + y.
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs the types of windows.h.
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
