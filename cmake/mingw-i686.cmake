@@ -18,8 +18,6 @@ execute_process(COMMAND i686-w64-mingw32-gcc-win32 -print-libgcc-file-name
                 OUTPUT_VARIABLE REVIRU_WIN32_THREADS_LIBGCC OUTPUT_STRIP_TRAILING_WHITESPACE)
 get_filename_component(REVIRU_WIN32_THREADS_RUNTIME "${REVIRU_WIN32_THREADS_LIBGCC}" DIRECTORY)
 
-# Floating point on SSE2, which every 32-bit Windows in use requires: doubles
-# then round to 64 bits as on x86-64, where the x87 unit keeps 80 bits and so
-# gives other results for some expressions; vector code may use SSE2 as well.
-set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# No -msse2: the DLL and the programs run on any i686. The codecs' SSE2 loops
+# are compiled for SSE2 function by function and chosen at run time
+# (platform/cpu.h).

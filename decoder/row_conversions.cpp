@@ -2,8 +2,33 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#include "platform/cpu.h"
+
+#if REVIRU_SSE2_LOOPS
 #include <emmintrin.h>
+
+REVIRU_BEGIN_SSE2
+namespace {
+namespace vector_loops {
+
+// The first byte of every 2-byte group for as many whole groups of sixteen
+// bytes as there are; returns how many pixels it did.
+std::uint32_t EverySecondByte(std::uint8_t* destination, const std::uint8_t* source,
+                              std::uint32_t pixels) {
+    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    std::uint32_t k = 0;
+    for (; k + 8 <= pixels; k += 8) {
+        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * k));
+        const __m128i firsts = _mm_and_si128(pairs, lowBytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + k),
+                         _mm_packus_epi16(firsts, firsts));
+    }
+    return k;
+}
+
+}  // namespace vector_loops
+}  // namespace
+REVIRU_END_SSE2
 #endif
 
 void ExpandTwoBitRow(std::uint8_t* destination, const std::uint8_t* source, std::int32_t length) {
@@ -59,17 +84,11 @@ void ReverseColours(std::uint8_t* destination, const std::uint8_t* source, std::
 }
 
 // The first byte of every 2-byte group (grey of grey and alpha, the high
-// byte of a 16-bit grey sample): sixteen source bytes a step where SSE2 is.
+// byte of a 16-bit grey sample): sixteen source bytes a step where SSE2 runs.
 void EverySecondByte(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels) {
     std::uint32_t k = 0;
-#if defined(__SSE2__)
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    for (; k + 8 <= pixels; k += 8) {
-        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2 * k));
-        const __m128i firsts = _mm_and_si128(pairs, lowBytes);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination + k),
-                         _mm_packus_epi16(firsts, firsts));
-    }
+#if REVIRU_SSE2_LOOPS
+    if (platform::VectorLoops()) k = vector_loops::EverySecondByte(destination, source, pixels);
 #endif
     Gather<2, 1, 1>(destination + k, source + 2 * k, pixels - k);
 }

@@ -4,6 +4,7 @@
 // instead of being read back from the row just written.
 #include "unfilter.h"
 
+#include "platform/cpu.h"
 #include "unfilter_vector.h"
 
 namespace {
@@ -167,8 +168,8 @@ void UnfilterRowPortable(std::uint8_t filterType, const std::uint8_t* previous, 
 
 void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
                  std::int32_t length, std::int32_t distance) {
-    if (length > 0 && UnfilterRowVector(filterType, previous, row, length, distance)) return;
+    if (length > 0 && platform::VectorLoops() &&
+        UnfilterRowVector(filterType, previous, row, length, distance))
+        return;
     UnfilterRowPortable(filterType, previous, row, length, distance);
 }
-
-bool UnfilterHasVectorPath() { return UnfilterVectorAvailable(); }

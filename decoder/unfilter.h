@@ -10,7 +10,7 @@
 // an image or of a pass). `distance` is the byte distance to the same byte of the
 // pixel on the left, at least 1. A filter type above 4 leaves the row as it is,
 // like None; a length of 0 or less does nothing. Uses the vector loops where
-// the processor has them and the pixel size suits them.
+// platform::VectorLoops() allows them and the pixel size suits them.
 void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
                  std::int32_t length, std::int32_t distance);
 
@@ -18,6 +18,3 @@ void UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uin
 // loops are tested against.
 void UnfilterRowPortable(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
                          std::int32_t length, std::int32_t distance);
-
-// True when this build has vector loops (SSE2) for some filters and pixel sizes.
-bool UnfilterHasVectorPath();

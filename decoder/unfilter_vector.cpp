@@ -1,22 +1,26 @@
-// SSE2 loops. Up, which has no chain from byte to byte, for every pixel size;
-// the filters whose bytes depend on the pixel to their left (Sub, Average,
-// Paeth) for pixels of 2, 3, 4, 6 and 8 bytes: one pixel per step, all of its
-// bytes at once, the left and upper-left pixels kept in registers. Paeth for
-// pixels of 1 to 3 bytes goes further: most of the predictor is worked out
-// ahead for sixteen bytes (see PaethRuns). Sub and Average of pixels of one
-// byte or less gain nothing from vectors (one byte per step either way) and
-// go to the plain loops.
+// SSE2 loops, compiled for SSE2 on every x86 build and run only where the
+// processor has it (platform/cpu.h). Up, which has no chain from byte to
+// byte, for every pixel size; the filters whose bytes depend on the pixel to
+// their left (Sub, Average, Paeth) for pixels of 2, 3, 4, 6 and 8 bytes: one pixel per step, all of
+// its bytes at once, the left and upper-left pixels kept in registers. Paeth for pixels of 1 to 3
+// bytes goes further: most of the predictor is worked out ahead for sixteen bytes (see PaethRuns).
+// Sub and Average of pixels of one byte or less gain nothing from vectors (one byte per step either
+// way) and go to the plain loops.
 #include "unfilter_vector.h"
 
+#include "platform/cpu.h"
 #include "unfilter.h"
 
-#if defined(__SSE2__)
+#if REVIRU_SSE2_LOOPS
 #include <emmintrin.h>
 
 #include <cstring>
 #include <initializer_list>
 
+REVIRU_BEGIN_SSE2
+
 namespace {
+namespace vector_loops {
 
 // One pixel of B bytes into the low bytes of a register, and back; never a
 // byte beyond the pixel, which may be the end of the row. Built from 32- and
@@ -331,23 +335,33 @@ struct PaethPixelRuns {
     alignas(16) std::int16_t reconstructed[kLanes];
 };
 
+// Eight lanes of a table; the tables' rounds start on 16-byte bounds.
+void StoreLanes(std::int16_t* to, __m128i lanes) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(to), lanes);
+}
+
+__m128i LoadEightLanes(const std::int16_t* from) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
+}
+
+__m128i LoadBytes(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
 template <int B>
 void PreparePixelRuns(__m128i above, __m128i upperLeft, __m128i filtered, PaethPixelRuns<B>& runs,
                       int at) {
     const __m128i one = _mm_set1_epi16(1);
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     const auto [rising, start, runLength, split] = PaethRunBounds(above, upperLeft);
-    const auto store = [at](std::int16_t* to, __m128i lanes) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(to + at), lanes);
-    };
-    store(runs.lastBefore, _mm_sub_epi16(start, one));
-    store(runs.end, _mm_add_epi16(start, runLength));
-    store(runs.split, split);
-    store(runs.beforeSplit,
-          _mm_and_si128(_mm_add_epi16(Select(rising, upperLeft, above), filtered), lowBytes));
-    store(runs.fromSplit,
-          _mm_and_si128(_mm_add_epi16(Select(rising, above, upperLeft), filtered), lowBytes));
-    store(runs.filtered, filtered);
+    StoreLanes(runs.lastBefore + at, _mm_sub_epi16(start, one));
+    StoreLanes(runs.end + at, _mm_add_epi16(start, runLength));
+    StoreLanes(runs.split + at, split);
+    StoreLanes(runs.beforeSplit + at,
+               _mm_and_si128(_mm_add_epi16(Select(rising, upperLeft, above), filtered), lowBytes));
+    StoreLanes(runs.fromSplit + at,
+               _mm_and_si128(_mm_add_epi16(Select(rising, above, upperLeft), filtered), lowBytes));
+    StoreLanes(runs.filtered + at, filtered);
 }
 
 // The lanes past the pixels of a round, which the last pixel's loads read
@@ -379,11 +393,8 @@ void UndoPaethByPixelRuns(const std::uint8_t* previous, std::uint8_t* row, std::
         for (; i + 16 * B <= length; i += 16 * B) {
             for (int part = 0; part < B; ++part) {
                 const std::int32_t at = i + 16 * part;
-                const auto load = [](const std::uint8_t* p) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                };
-                const __m128i b = load(previous + at), c = load(previous + at - B),
-                              x = load(row + at);
+                const __m128i b = LoadBytes(previous + at), c = LoadBytes(previous + at - B),
+                              x = LoadBytes(row + at);
                 PreparePixelRuns(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
                                  _mm_unpacklo_epi8(x, zero), runs, 16 * part);
                 PreparePixelRuns(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
@@ -402,12 +413,10 @@ void UndoPaethByPixelRuns(const std::uint8_t* previous, std::uint8_t* row, std::
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(runs.reconstructed + j), left);
             }
             for (int part = 0; part < B; ++part) {
-                const auto lanes = [&runs](int at) {
-                    return _mm_load_si128(
-                        reinterpret_cast<const __m128i*>(runs.reconstructed + at));
-                };
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 16 * part),
-                                 _mm_packus_epi16(lanes(16 * part), lanes(16 * part + 8)));
+                const std::int16_t* lanes = runs.reconstructed + 16 * part;
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(row + i + 16 * part),
+                    _mm_packus_epi16(LoadEightLanes(lanes), LoadEightLanes(lanes + 8)));
             }
         }
     }
@@ -459,10 +468,8 @@ bool UndoOneBytePixels(std::uint8_t filterType, const std::uint8_t* previous, st
     return true;
 }
 
-}  // namespace
-
-bool UnfilterRowVector(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
-                       std::int32_t length, std::int32_t distance) {
+bool UnfilterRow(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                 std::int32_t length, std::int32_t distance) {
     if (filterType == 2) {
         UndoUp(previous, row, length);
         return true;
@@ -485,7 +492,15 @@ bool UnfilterRowVector(std::uint8_t filterType, const std::uint8_t* previous, st
     }
 }
 
-bool UnfilterVectorAvailable() { return true; }
+}  // namespace vector_loops
+}  // namespace
+
+REVIRU_END_SSE2
+
+bool UnfilterRowVector(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
+                       std::int32_t length, std::int32_t distance) {
+    return vector_loops::UnfilterRow(filterType, previous, row, length, distance);
+}
 
 #else  // a build without SSE2: the plain loops do everything
 
@@ -493,7 +508,5 @@ bool UnfilterRowVector(std::uint8_t, const std::uint8_t*, std::uint8_t*, std::in
                        std::int32_t) {
     return false;
 }
-
-bool UnfilterVectorAvailable() { return false; }
 
 #endif

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "adam7.h"
 #include "../plugin/dib_layout.h"
+#include "adam7.h"
 
 namespace {
 
@@ -27,10 +27,26 @@ std::uint64_t PackedBytes(std::uint64_t pixels, std::uint64_t pixelBits) {
 }
 
 // The most the output buffer may grow to: one part in a thousand over the
-// data and 12 bytes, in double precision and truncated. Deflate's worst case
-// stays below it, and it keeps the chunk under 2^31 bytes.
+// data and 12 bytes, truncate(dataSize * 1.001) + 12 as double precision
+// gives it. Deflate's worst case stays below it, and it keeps the chunk under
+// 2^31 bytes. Worked out in integers, so that no floating-point unit or mode
+// can change it (the x87 unit, rounding to 64 bits, gives one byte less for
+// 33,000 bytes): 1.001 as a double is 1.001 - 496 / (1000 * 2^52), so the
+// product falls short of dataSize + dataSize / 1000, and a whole number
+// truncates to one less, unless rounding to a double lifts it back, which
+// happens where the shortfall m * 496 / 2^52 (m = dataSize / 1000) is under
+// half the spacing of doubles below 1001 m, 2^(E - 53) for
+// 2^E <= 1001 m < 2^(E + 1): where 992 m < 2^E. Exact up to data sizes far
+// beyond the largest one allowed.
 std::uint64_t OutputSizeFor(std::uint64_t dataSize) {
-    return static_cast<std::uint64_t>(static_cast<double>(dataSize) * 1.001) + 12;
+    const std::uint64_t thousands = dataSize / 1000;
+    std::uint64_t room = dataSize + thousands;
+    if (dataSize % 1000 == 0 && thousands != 0) {
+        std::uint64_t power = 1;  // 2^E
+        while (power <= room / 2) power *= 2;
+        if (992 * thousands >= power) --room;
+    }
+    return room + 12;
 }
 
 // What both layouts share: the kind of image, the DIB side and the checks of

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "paeth.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -18,21 +19,18 @@ inline int Paeth(int a, int b, int c) {
                           static_cast<std::uint8_t>(c));
 }
 
+}  // namespace
+
+REVIRU_BEGIN_SSE2
+namespace {
+namespace vector_loops {
+
 // Sixteen bytes, or eight of them widened, as one value: GCC's and Clang's
-// generic vectors, which become SSE2 code where the target has it and plain
-// code elsewhere.
+// generic vectors, SSE2 code on x86 (compiled for it in every build, run
+// only where the processor has it: platform/cpu.h) and NEON code on ARM.
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::int16_t __attribute__((vector_size(16)));
-
-// Whether the target has 16-byte vector registers. Elsewhere (the DLL built
-// for plain i686) GCC makes the generic vectors of scalar operations, slower
-// than the byte loops, and the vector rounds are left out.
-#if defined(__SSE2__) || defined(__ARM_NEON)
-constexpr bool kVectorUnit = true;
-#else
-constexpr bool kVectorUnit = false;
-#endif
 
 template <typename Vector>
 inline Vector Load(const std::uint8_t* bytes) {
@@ -82,7 +80,7 @@ inline Words8 Magnitude(Words8 v) { return v < 0 ? -v : v; }
 struct SubVector {
     static std::int32_t Run(const std::uint8_t*, const std::uint8_t* current, std::uint8_t* out,
                             std::int32_t i, std::int32_t length, std::int32_t distance) {
-        for (; kVectorUnit && i + 16 <= length; i += 16)
+        for (; i + 16 <= length; i += 16)
             Store(out + i, Load<Bytes16>(current + i) - Load<Bytes16>(current + i - distance));
         return i;
     }
@@ -91,7 +89,7 @@ struct SubVector {
 struct UpVector {
     static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
                             std::uint8_t* out, std::int32_t i, std::int32_t length, std::int32_t) {
-        for (; kVectorUnit && i + 16 <= length; i += 16)
+        for (; i + 16 <= length; i += 16)
             Store(out + i, Load<Bytes16>(current + i) - Load<Bytes16>(above + i));
         return i;
     }
@@ -101,7 +99,7 @@ struct AverageVector {
     static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
                             std::uint8_t* out, std::int32_t i, std::int32_t length,
                             std::int32_t distance) {
-        for (; kVectorUnit && i + 16 <= length; i += 16) {
+        for (; i + 16 <= length; i += 16) {
             const Bytes16 a = Load<Bytes16>(current + i - distance);
             const Bytes16 b = Load<Bytes16>(above + i);
             // (a + b) / 2 without a ninth bit: the common bits and half the others.
@@ -116,7 +114,7 @@ struct PaethVector {
     static std::int32_t Run(const std::uint8_t* above, const std::uint8_t* current,
                             std::uint8_t* out, std::int32_t i, std::int32_t length,
                             std::int32_t distance) {
-        for (; kVectorUnit && i + 8 <= length; i += 8) {
+        for (; i + 8 <= length; i += 8) {
             const Words8 a = Widened(current + i - distance);
             const Words8 b = Widened(above + i);
             const Words8 c = Widened(above + i - distance);
@@ -134,18 +132,40 @@ struct PaethVector {
     }
 };
 
+// True colour in PNG's order for as many rounds of five pixels as fit (see
+// ReorderTrueColour); returns how far it got.
+std::int32_t ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t length) {
+    const Bytes16 green = {0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
+    const Bytes16 red = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
+    const Bytes16 blue = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
+    std::int32_t i = 0;
+    for (; i + 18 <= length; i += 15) {
+        const Bytes16 v = Load<Bytes16>(in + i);
+        Store(out + i, (v & green) | (TwoFromTheRight(v) & red) | (TwoFromTheLeft(v) & blue));
+    }
+    return i;
+}
+
+}  // namespace vector_loops
+}  // namespace
+REVIRU_END_SSE2
+
+namespace {
+
 // The filtered row is the unfiltered one minus a predictor from unfiltered
 // neighbours. The bytes of the first pixel have no left neighbour (taken as
 // 0); they are done apart, so the loops over the rest have no test for it,
-// and the filter type is chosen once per row, not once per byte.
+// and the filter type is chosen once per row, not once per byte. The vector
+// rounds run where platform::VectorLoops() allows them.
 template <int (*Predict)(int, int, int), typename Vector>
 void Subtract(const std::uint8_t* above, const std::uint8_t* current, std::uint8_t* out,
               std::int32_t length, std::int32_t distance) {
     const std::int32_t first = distance < length ? distance : length;
     for (std::int32_t i = 0; i < first; ++i)
         out[i] = static_cast<std::uint8_t>(current[i] - Predict(0, above[i], 0));
-    for (std::int32_t i = Vector::Run(above, current, out, first, length, distance); i < length;
-         ++i)
+    const std::int32_t rest =
+        platform::VectorLoops() ? Vector::Run(above, current, out, first, length, distance) : first;
+    for (std::int32_t i = rest; i < length; ++i)
         out[i] = static_cast<std::uint8_t>(
             current[i] - Predict(current[i - distance], above[i], above[i - distance]));
 }
@@ -158,16 +178,16 @@ void FilterRowInto(std::int32_t filterType, const std::uint8_t* above, const std
     if (distance < 1) distance = 1;
     switch (filterType) {
         case kSub:
-            Subtract<Sub, SubVector>(above, current, out, length, distance);
+            Subtract<Sub, vector_loops::SubVector>(above, current, out, length, distance);
             break;
         case kUp:
-            Subtract<Up, UpVector>(above, current, out, length, distance);
+            Subtract<Up, vector_loops::UpVector>(above, current, out, length, distance);
             break;
         case kAverage:
-            Subtract<Average, AverageVector>(above, current, out, length, distance);
+            Subtract<Average, vector_loops::AverageVector>(above, current, out, length, distance);
             break;
         case kPaeth:
-            Subtract<Paeth, PaethVector>(above, current, out, length, distance);
+            Subtract<Paeth, vector_loops::PaethVector>(above, current, out, length, distance);
             break;
         default:  // None, and every type PNG does not define: the row as it is
             std::memcpy(out, current, static_cast<std::size_t>(length));
@@ -186,14 +206,7 @@ void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t l
     // right, blue from two to the left (whole-vector byte shifts). The
     // sixteenth byte is written as 0 and then again as the first byte of the
     // next pixel, so a round runs only while that pixel lies whole in the row.
-    const Bytes16 green = {0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0};
-    const Bytes16 red = {0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0};
-    const Bytes16 blue = {0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0};
-    std::int32_t i = 0;
-    for (; kVectorUnit && i + 18 <= length; i += 15) {
-        const Bytes16 v = Load<Bytes16>(in + i);
-        Store(out + i, (v & green) | (TwoFromTheRight(v) & red) | (TwoFromTheLeft(v) & blue));
-    }
+    std::int32_t i = platform::VectorLoops() ? vector_loops::ReorderTrueColour(out, in, length) : 0;
     for (; i + 3 <= length; i += 3) {
         const std::uint8_t first = in[i];
         out[i] = in[i + 2];

@@ -11,6 +11,7 @@
 
 #include "decoder/unfilter.h"
 #include "encoder/filter_row.h"
+#include "platform/cpu.h"
 
 namespace {
 
@@ -91,8 +92,10 @@ ProofRow MakeRow(const std::vector<Pair>& pairs, int pixelSize, int firstSegment
     return row;
 }
 
+// On the vector loops where the processor has them, and on the plain loops.
 TEST(PaethPredictor, EveryLoopPredictsAsTheDefinitionOnEveryTriple) {
     const std::vector<Pair> pairs = AllPairs();
+    const bool vectorsAllowed = platform::AllowVectorLoops(true);
     for (int pixelSize : {1, 2, 3, 4, 6, 8}) {
         const int segmentsPerLane = (kPairs + pixelSize - 1) / pixelSize;
         const int rows = (segmentsPerLane + kSegmentsPerRow - 1) / kSegmentsPerRow;
@@ -100,22 +103,24 @@ TEST(PaethPredictor, EveryLoopPredictsAsTheDefinitionOnEveryTriple) {
             const int first = r * kSegmentsPerRow;
             const ProofRow row = MakeRow(pairs, pixelSize, first);
             const auto length = static_cast<std::int32_t>(row.above.size());
-            const auto where = [&] {
-                return ::testing::Message()
-                       << "pixel size " << pixelSize << ", segments from " << first;
-            };
-            Bytes filtered(row.above.size());
-            FilterRowInto(4, row.above.data(), row.reconstructed.data(), filtered.data(), length,
-                          pixelSize);
-            ASSERT_TRUE(filtered == row.filtered) << "encoder, " << where();
-            Bytes unfiltered = row.filtered;
-            UnfilterRow(4, row.above.data(), unfiltered.data(), length, pixelSize);
-            ASSERT_TRUE(unfiltered == row.reconstructed) << "decoder, " << where();
-            unfiltered = row.filtered;
-            UnfilterRowPortable(4, row.above.data(), unfiltered.data(), length, pixelSize);
-            ASSERT_TRUE(unfiltered == row.reconstructed) << "decoder's plain loops, " << where();
+            for (const bool vectors : {true, false}) {
+                platform::AllowVectorLoops(vectors);
+                const auto where = [&] {
+                    return ::testing::Message()
+                           << (vectors && platform::VectorLoops() ? "vector" : "plain")
+                           << " loops, pixel size " << pixelSize << ", segments from " << first;
+                };
+                Bytes filtered(row.above.size());
+                FilterRowInto(4, row.above.data(), row.reconstructed.data(), filtered.data(),
+                              length, pixelSize);
+                ASSERT_TRUE(filtered == row.filtered) << "encoder, " << where();
+                Bytes unfiltered = row.filtered;
+                UnfilterRow(4, row.above.data(), unfiltered.data(), length, pixelSize);
+                ASSERT_TRUE(unfiltered == row.reconstructed) << "decoder, " << where();
+            }
         }
     }
+    platform::AllowVectorLoops(vectorsAllowed);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(UnfilterRow, MatchesDefinitionOnRandomRows) {
     }
 }
 
-// The vector loops (where the build has them) and the plain ones give the
+// The vector loops (where they run) and the plain ones give the
 // same bytes as the definition, on rows of every length from 1 to 70 and a
 // few longer ones (loops that take 16 pixels a step run several steps and
 // then a cut tail): whole pixels and cut ones, for every filter and pixel size. The rows are
@@ -156,9 +156,5 @@ TEST(UnfilterRow, VectorAndPlainLoopsAgreeWithTheDefinition) {
         }
     }
 }
-
-#if defined(__SSE2__)
-TEST(UnfilterRow, ThisBuildHasTheVectorLoops) { EXPECT_TRUE(UnfilterHasVectorPath()); }
-#endif
 
 }  // namespace

@@ -2,6 +2,9 @@
 // 32-bit arithmetic or is no image the module writes.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <utility>
+
 #include "encoder/encode_geometry.h"
 
 namespace {
@@ -97,6 +100,41 @@ TEST(InterlacedGeometry, SumsTheNonEmptyPasses) {
         EXPECT_EQ(g.dataSize, c.dataSize)
             << c.width << "x" << c.height << " depth " << int(c.depth);
         EXPECT_EQ(g.outputSize, static_cast<std::uint32_t>(c.dataSize * 1.001) + 12);
+    }
+}
+
+// The deflater's room is truncate(dataSize * 1.001) + 12 as double precision
+// (SSE2, x86-64) evaluates it, whichever unit the build computes doubles on:
+// rows of 1000 bytes (999 palette pixels and the filter byte), so that the
+// data sizes are the multiples of 1000 where rounding the product decides.
+// The values are the exact double results; the x87 unit at 64 bits gives
+// one less for all but the last three.
+TEST(SequentialGeometry, OutputRoomIsTheDoubleFormulasOnEveryBuild) {
+    const std::pair<std::int32_t, std::uint32_t> cases[] = {
+        {33, 33045},   {66, 66078},     {131, 131143},     {132, 132144},
+        {262, 262274}, {1048, 1049060}, {2096, 2098108},   {4193, 4197205},
+        {1, 1012},     {1000, 1001011}, {32767, 32799778},
+    };
+    for (const auto& [height, outputSize] : cases) {
+        EncodeGeometry g;
+        ASSERT_EQ(SequentialGeometry(Header(999, height, 8, 3), &g), ResultCode::Ok);
+        ASSERT_EQ(g.dataSize, 1000u * static_cast<std::uint32_t>(height));
+        EXPECT_EQ(g.outputSize, outputSize) << g.dataSize << " bytes";
+    }
+}
+
+// Where this build evaluates doubles as doubles, every height of rows of
+// 1000 and of 10,000 bytes against the formula itself.
+TEST(SequentialGeometry, OutputRoomMatchesTheDoubleFormulaAtEveryHeight) {
+    if (FLT_EVAL_METHOD != 0) GTEST_SKIP() << "expressions are not evaluated in double here";
+    for (const std::uint32_t width : {999u, 9999u}) {
+        for (std::int32_t height = 1; height <= 32767; ++height) {
+            EncodeGeometry g;
+            ASSERT_EQ(SequentialGeometry(Header(width, height, 8, 3), &g), ResultCode::Ok);
+            const volatile double product = static_cast<double>(g.dataSize) * 1.001;
+            ASSERT_EQ(g.outputSize, static_cast<std::uint32_t>(product) + 12)
+                << g.dataSize << " bytes";
+        }
     }
 }
 

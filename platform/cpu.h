@@ -1,0 +1,39 @@
+// The processor's vector unit, as the codecs' loops use it.
+#pragma once
+
+// REVIRU_SSE2_LOOPS is 1 where the build has SSE2 loops. Where SSE2 is the
+// build's baseline (x86-64) the whole file may use it. On 32-bit x86 without
+// it (the DLL, which runs on any i686) only the code between
+// REVIRU_BEGIN_SSE2 and REVIRU_END_SSE2 is compiled for SSE2, and it runs
+// only where VectorLoops() says so; everything else stays plain i686 code.
+// Lambdas in that stretch are not compiled for SSE2: vector code there goes
+// into named functions.
+#if defined(__SSE2__)
+#define REVIRU_SSE2_LOOPS 1
+#define REVIRU_BEGIN_SSE2
+#define REVIRU_END_SSE2
+#elif defined(__i386__) && defined(__GNUC__) && !defined(__clang__)
+#define REVIRU_SSE2_LOOPS 1
+#define REVIRU_SSE2_BY_CPUID 1
+#define REVIRU_BEGIN_SSE2 _Pragma("GCC push_options") _Pragma("GCC target(\"sse2\")")
+#define REVIRU_END_SSE2 _Pragma("GCC pop_options")
+#else
+#define REVIRU_SSE2_LOOPS 0
+#define REVIRU_BEGIN_SSE2
+#define REVIRU_END_SSE2
+#endif
+
+namespace platform {
+
+// True when the codecs run their vector loops: the build has them, the
+// processor has the unit they need (asked once, with CPUID, where the build's
+// baseline does not promise it) and they are allowed.
+bool VectorLoops();
+
+// Allows the vector loops (the default) or keeps the codecs on their plain
+// loops, and returns whether they were allowed before; allowing them changes
+// nothing on a processor without the unit. The tests run the decode and
+// encode tables both ways, and the two must agree byte for byte.
+bool AllowVectorLoops(bool allow);
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The codecs' choice against the compiler's own reading of the processor.
+TEST(VectorLoops, RunWhereTheProcessorHasSse2UntilTurnedOff) {
+    const bool before = platform::AllowVectorLoops(true);
+    // the test programs start on the plain loops exactly when this is set
+    EXPECT_EQ(before, std::getenv("REVIRU_PLAIN_LOOPS") == nullptr);
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_EQ(REVIRU_SSE2_LOOPS, 1) << "every x86 build has the SSE2 loops";
+    __builtin_cpu_init();
+    EXPECT_EQ(platform::VectorLoops(), __builtin_cpu_supports("sse2") != 0);
+#endif
+    EXPECT_TRUE(platform::AllowVectorLoops(false));
+    EXPECT_FALSE(platform::VectorLoops());
+    EXPECT_FALSE(platform::AllowVectorLoops(before));
+}
+
+}  // namespace
