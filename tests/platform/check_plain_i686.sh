@@ -3,19 +3,37 @@
 # function uses the SSE or MMX registers, or another instruction that the
 # i686 lacks, except the vector loops (namespace vector_loops), which run only
 # after CPUID has found SSE2. (tzcnt may stay: GCC writes it as rep bsf where
-# only nonzero values reach it, which older processors run as bsf.)
-# Usage: check_plain_i686.sh OBJDUMP FILE
+# only nonzero values reach it, which older processors run as bsf.) The
+# function names come from FILE.debug where the file itself is stripped.
+# Usage: check_plain_i686.sh TOOL_PREFIX FILE   (TOOL_PREFIX: i686-w64-mingw32-)
 set -euo pipefail
-objdump=$1 file=$2
-"$objdump" -d -C --no-show-raw-insn "$file" | awk -v file="$file" '
-  /^[0-9a-f]+ <.*>:$/ { name = substr($0, index($0, "<") + 1); sub(/>:$/, "", name); next }
+prefix=$1 file=$2
+symbols=$file
+[ -f "$file.debug" ] && symbols=$file.debug
+# Code addresses as eight hex digits, so that they compare as strings.
+"${prefix}nm" -C -n --defined-only "$symbols" |
+  awk '$2 ~ /^[tT]$/ && $3 !~ /^\./ { name = $0; sub(/^[^ ]+ [^ ]+ /, "", name); print $1 "\t" name }' \
+  > "${TMPDIR:-/tmp}/plain_i686.$$"
+trap 'rm -f "${TMPDIR:-/tmp}/plain_i686.$$"' EXIT
+"${prefix}objdump" -d --no-show-raw-insn "$file" |
+  awk -v file="$file" -v symbols="${TMPDIR:-/tmp}/plain_i686.$$" '
+  BEGIN {
+    FS = "\t"
+    while ((getline line < symbols) > 0) { split(line, f, "\t"); count++; at[count] = f[1]; name[count] = f[2] }
+    current = 0
+  }
   /^ *[0-9a-f]+:\t/ {
-    if (name ~ /vector_loops::/) next
+    address = $1; gsub(/[ :]/, "", address)
+    while (length(address) < 8) address = "0" address
+    while (current < count && at[current + 1] <= address) current++
+    function_name = current > 0 ? name[current] : "(no symbol)"
+    if (function_name ~ /vector_loops::/) next
     if ($0 ~ /%x?mm[0-9]|\t(movnti|[lms]fence|ldmxcsr|stmxcsr|prefetch[a-z0-9]*|fisttp[a-z]*|popcnt|lzcnt|movbe|emms)( |$)/) {
-      if (!(name in seen)) { seen[name] = 1; print "needs more than i686: " name ": " $0; bad++ }
+      if (!(function_name in seen)) { seen[function_name] = 1; print "needs more than i686: " function_name ": " $0; bad++ }
     }
   }
   END {
+    if (count == 0) { print "no function names for " file > "/dev/stderr"; exit 1 }
     if (bad) { print bad " functions of " file " need more than an i686" > "/dev/stderr"; exit 1 }
     print file ": plain i686 code outside the vector loops"
   }'
