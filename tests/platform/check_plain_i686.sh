@@ -2,7 +2,9 @@
 # Checks that a program or DLL of the cross-build runs on any i686: no
 # function uses the SSE or MMX registers, or another instruction that the
 # i686 lacks, except the vector loops (namespace vector_loops), which run only
-# after CPUID has found SSE2. (tzcnt may stay: GCC writes it as rep bsf where
+# after CPUID has found SSE2, and libdeflate's variants for newer processors
+# (adler32_sse2, adler32_avx2 and the like), which its own CPUID test picks.
+# (tzcnt may stay: GCC writes it as rep bsf where
 # only nonzero values reach it, which older processors run as bsf.) The
 # function names come from FILE.debug where the file itself is stripped.
 # Usage: check_plain_i686.sh TOOL_PREFIX FILE   (TOOL_PREFIX: i686-w64-mingw32-)
@@ -28,7 +30,8 @@ trap 'rm -f "${TMPDIR:-/tmp}/plain_i686.$$"' EXIT
     while (current < count && at[current + 1] <= address) current++
     function_name = current > 0 ? name[current] : "(no symbol)"
     if (function_name ~ /vector_loops::/) next
-    if ($0 ~ /%x?mm[0-9]|\t(movnti|[lms]fence|ldmxcsr|stmxcsr|prefetch[a-z0-9]*|fisttp[a-z]*|popcnt|lzcnt|movbe|emms)( |$)/) {
+    if (function_name ~ /^[a-z0-9_]+_(sse2|avx2|avx512[a-z0-9_]*|pclmul[a-z0-9_]*|bmi2)$/) next
+    if ($0 ~ /%[xyz]?mm[0-9]|\t(shrx|shlx|sarx|bzhi|pdep|pext|rorx|andn|bls[a-z]+|bextr|movnti|[lms]fence|ldmxcsr|stmxcsr|prefetch[a-z0-9]*|fisttp[a-z]*|popcnt|lzcnt|movbe|emms)( |$)/) {
       if (!(function_name in seen)) { seen[function_name] = 1; print "needs more than i686: " function_name ": " $0; bad++ }
     }
   }
