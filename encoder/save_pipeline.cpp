@@ -6,6 +6,7 @@
 #include "../container/plte_chunk.h"
 #include "../platform/files.h"
 #include "../plugin/module_call.h"
+#include "../plugin/dib_layout.h"
 #include "../plugin/module_state.h"
 #include "../plugin/pixel_block.h"
 #include "../plugin/progress.h"
@@ -99,6 +100,17 @@ ResultCode WriteStream(platform::FileHandle file, const IdatStream& idat) {
     return ResultCode::Ok;
 }
 
+// The DIB bytes the save header describes: a movable block shorter than that
+// (a host that sized it for another header) is refused before a byte of it is
+// read.
+std::uint64_t DibBytesOfSaveHeader() {
+    // No rows: the encoder refuses the header itself.
+    if (saveHeader.height <= 0) return 0;
+    const std::uint64_t pixelBits =
+        saveHeader.headerColorType == kTrueColour ? 24 : saveHeader.headerBitDepth;
+    return DibStride(saveHeader.width, pixelBits) * static_cast<std::uint64_t>(saveHeader.height);
+}
+
 ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) {
     loadSaveOptions();
     saveHeader.interlaceMethod = interlaceSetting != 0 ? 1 : 0;
@@ -155,7 +167,8 @@ int32_t RV_API fioSaveDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
     ResultCode outcome = ResultCode::Failed;
     {
         const PixelBlock block(buffer, offset);  // unlocked before the progress ends
-        if (block.firstByte() != nullptr) outcome = SaveImage(file, block.firstByte());
+        if (block.firstByte() != nullptr && block.Holds(DibBytesOfSaveHeader()))
+            outcome = SaveImage(file, block.firstByte());
     }
     endProgress();
     return outcome == ResultCode::Ok ? 1 : 0;

@@ -18,7 +18,8 @@
  *     Unless offset + bytesPerLine * height of the header read now fits in it
  *     (a negative offset fits nothing), fioReadDIBImg returns 0 and writes no
  *     byte of the block, reporting no progress, as for a file without image
- *     data.
+ *     data. Likewise fioSaveDIBImg returns 0 and writes nothing to the file
+ *     when offset + the DIB rows of the fioSaveHeader image do not fit.
  *   storagePointer: the module cannot know how far the block reaches. The
  *     host must not let the file change between fioReadHeader and
  *     fioReadDIBImg (open it so that others may not write, or copy it first):

@@ -1,6 +1,7 @@
 // A movable block bounds the decode by its size: the file may change between
 // fioReadHeader and fioReadDIBImg, and a block sized from the first answer
-// must not take the second image. Real movable blocks of either build
+// must not take the second image. A save reads no more of a movable block
+// than it holds either. Real movable blocks of either build
 // (GlobalAlloc on Windows, the portable layer's elsewhere).
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "plugin/module_state.h"
 #include "progress_recorder.h"
@@ -241,6 +243,81 @@ TEST_P(MovableBlock, DecodesExactlyAsAPointerBlockWhenItHoldsTheImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Placements, MovableBlock, ::testing::ValuesIn(kPlacements),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The save side of the same rule: the block must hold the rows the save header
+// describes, or nothing is read from it and nothing is written to the file.
+struct SaveForm {
+    std::int16_t width, height, bitsPerPixel;
+};
+
+const SaveForm kSaveForms[] = {{31, 9, 24}, {13, 11, 4}, {21, 3, 1}};
+
+std::uint32_t DibBytes(const SaveForm& form) {
+    const auto stride = (std::uint32_t(form.width) * std::uint32_t(form.bitsPerPixel) + 31) / 32 * 4;
+    return stride * std::uint32_t(form.height);
+}
+
+// fioSaveHeader for `form` (a grey ramp palette below 24 bits), then
+// fioSaveDIBImg of `buffer` at `offset`; the result and the file's bytes.
+std::pair<int, Bytes> SaveFrom(const SaveForm& form, ImageBuffer* buffer, std::int32_t offset) {
+    std::vector<host::Rgb> ramp;
+    for (int i = 0; form.bitsPerPixel < 24 && i < 1 << form.bitsPerPixel; ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 255 / ((1 << form.bitsPerPixel) - 1));
+        ramp.push_back({level, level, level});
+    }
+    ImageHeader header{};
+    header.width = form.width;
+    header.height = form.height;
+    header.bitsPerPixel = form.bitsPerPixel;
+    header.palette = ramp.empty() ? 0 : host::CreatePalette(ramp);
+    fioSaveHeader(0, &header, 1, 0);
+    test_file::TempFile file;
+    const int result = fioSaveDIBImg(file.Handle(), buffer, offset);
+    if (header.palette != 0) host::DeletePalette(header.palette);
+    return {result, file.Contents()};
+}
+
+class MovableSaveBlock : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(MovableSaveBlock, SavesExactlyAsAPointerBlockWhenItHoldsTheImage) {
+    const Placement& p = GetParam();
+    for (const SaveForm& form : kSaveForms) {
+        SCOPED_TRACE(std::to_string(form.width) + "x" + std::to_string(form.height) + " at " +
+                     std::to_string(form.bitsPerPixel) + " bits");
+        const std::uint32_t bytes = DibBytes(form);
+        Bytes pixels = FillPattern(bytes);
+        ImageBuffer pointer{};
+        pointer.storage = storagePointer;
+        pointer.bits = pixels.data();
+        const auto reference = SaveFrom(form, &pointer, 0);
+        ASSERT_EQ(reference.first, 1);
+
+        const auto blockBytes =
+            static_cast<std::uint32_t>(p.start + static_cast<std::int32_t>(bytes) + p.spare);
+        const RvMemory memory = host::AllocateBlock(blockBytes);
+        ASSERT_TRUE(memory);
+        const Bytes fill = FillPattern(blockBytes, static_cast<std::size_t>(p.start));
+        std::memcpy(host::LockBlock(memory), fill.data(), blockBytes);
+        host::UnlockBlock(memory);
+        const std::uint32_t locks = host::LockCount(memory);
+        ImageBuffer movable{};
+        movable.storage = storageGlobalHandle;
+        movable.memoryHandle = memory;
+        const auto saved = SaveFrom(form, &movable, p.offset);
+        EXPECT_EQ(host::LockCount(memory), locks);
+        host::FreeBlock(memory);
+        if (p.decodes) {
+            EXPECT_EQ(saved.first, 1);
+            EXPECT_TRUE(saved.second == reference.second) << "the file differs from the pointer save's";
+        } else {
+            EXPECT_EQ(saved.first, 0);
+            EXPECT_TRUE(saved.second.empty()) << "a refused save wrote to the file";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, MovableSaveBlock, ::testing::ValuesIn(kPlacements),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
