@@ -3,10 +3,9 @@
 // exports as a host does, and libpng decoding the same file into the same
 // DIB layout (bottom-up rows, blue-green-red, no alpha, 8-bit samples, 2-bit
 // pixels widened to 4), where libpng is at hand.
-#include <zlib.h>
-
 #include <cstring>
 
+#include "inflate_floor.h"
 #include "reviru32.h"
 #include "side_by_side.h"
 #include "side_by_side_files.h"
@@ -131,7 +130,7 @@ public:
     bool Run(std::size_t column) override {
         switch (column) {
             case 0:
-                return InflateWhole();
+                return side_by_side::InflateWhole(file_->idat, &inflated_);
             case 1:
                 return DecodeWithModule();
 #ifdef REVIRU_BENCH_LIBPNG
@@ -144,18 +143,6 @@ public:
     }
 
 private:
-    bool InflateWhole() {
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) return false;
-        z.next_in = const_cast<Bytef*>(file_->idat.data());
-        z.avail_in = static_cast<uInt>(file_->idat.size());
-        z.next_out = inflated_.data();
-        z.avail_out = static_cast<uInt>(inflated_.size());
-        const int result = inflate(&z, Z_FINISH);
-        inflateEnd(&z);
-        return result == Z_STREAM_END;
-    }
-
     // What a host does: the header (with its palette), then the pixels.
     bool DecodeWithModule() {
         ImageHeader header{};

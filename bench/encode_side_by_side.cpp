@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "container/crc32.h"
-#include "encode_bench_heap.h"
+#include "counting_heap.h"
 #include "encode_bench_host.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -239,10 +239,10 @@ bool Save(const HostImage& image, RvFile file) {
 }
 
 bool Measure(const HostImage& image, int quality, int reps, RvFile file, Measured* m) {
-    encode_bench::ForgetHeapPeak();
-    const std::size_t before = encode_bench::HeapInUse();
+    counting_heap::ForgetPeak();
+    const std::size_t before = counting_heap::InUse();
     if (!Save(image, file)) return false;
-    m->heapPeak = encode_bench::HeapPeak() - before;
+    m->heapPeak = counting_heap::Peak() - before;
     const Bytes written = encode_bench::Contents(file);
     const Bytes stream = IdatStream(written);
     const Bytes data = Inflated(stream);
@@ -339,6 +339,9 @@ const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The peak of a save is what the module itself holds: zlib's own state
+    // (about 268 KB for deflate) is the same for every image.
+    counting_heap::CountZlibBlocks(false);
     const Options options = ParseOptions(argc, argv);
     if (options.crc) ReportCrc();
 

@@ -11,47 +11,15 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <map>
 
+#include "counting_heap.h"
 #include "decoder/inflater.h"
 #include "platform/memory.h"
 #include "reviru32.h"
+#include "inflate_floor.h"
 #include "side_by_side.h"
 #include "side_by_side_files.h"
-
-// --- The module's heap: the C run-time's, every byte in use counted ---
-
-namespace {
-
-constexpr std::size_t kHeader = 16;  // each block's size, kept aligned for any type
-std::size_t inUse = 0;
-std::size_t peak = 0;
-
-}  // namespace
-
-namespace platform {
-
-void* HeapAllocate(std::size_t bytes, HeapUser) {
-    auto* block = static_cast<unsigned char*>(std::malloc(kHeader + (bytes == 0 ? 1 : bytes)));
-    if (block == nullptr) return nullptr;
-    std::memcpy(block, &bytes, sizeof bytes);
-    inUse += bytes;
-    if (inUse > peak) peak = inUse;
-    return block + kHeader;
-}
-
-void HeapRelease(void* pointer, HeapUser) {
-    if (pointer == nullptr) return;
-    unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
-    std::size_t bytes = 0;
-    std::memcpy(&bytes, block, sizeof bytes);
-    inUse -= bytes;
-    std::free(block);
-}
-
-}  // namespace platform
 
 namespace {
 
@@ -122,7 +90,7 @@ public:
     bool Run(std::size_t column) override {
         switch (column) {
             case 0:
-                return InflateWithZlib();
+                return side_by_side::InflateWhole(file_->idat, &inflated_);
             case 1:
                 return Decode(true);
             case 2:
@@ -164,18 +132,6 @@ private:
         return size;
     }
 
-    bool InflateWithZlib() {
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) return false;
-        z.next_in = const_cast<Bytef*>(file_->idat.data());
-        z.avail_in = static_cast<uInt>(file_->idat.size());
-        z.next_out = inflated_.data();
-        z.avail_out = static_cast<uInt>(inflated_.size());
-        const int result = inflate(&z, Z_FINISH);
-        inflateEnd(&z);
-        return result == Z_STREAM_END;
-    }
-
     // What a host does: the header (with its palette), then the pixels.
     bool Decode(bool wholeAllowed) {
         SetWholeInflateBound(wholeAllowed ? DefaultWholeInflateBound() : 0);
@@ -191,10 +147,10 @@ private:
     }
 
     std::size_t PeakOf(bool wholeAllowed) {
-        const std::size_t before = inUse;
-        peak = inUse;
+        const std::size_t before = counting_heap::InUse();
+        counting_heap::ForgetPeak();
         Decode(wholeAllowed);
-        return peak - before;
+        return counting_heap::Peak() - before;
     }
 
     const CorpusFile* file_ = nullptr;

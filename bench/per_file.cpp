@@ -6,8 +6,6 @@
 // The times can go to a file, and a run of the other build can be set against
 // them (the DLL under Wine against the native shared library).
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fastest_round.h"
 #include "reviru32.h"
 #include "side_by_side_files.h"
 
@@ -189,42 +188,14 @@ const Column kColumns[] = {
 };
 constexpr std::size_t kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using bench::GeoMean;
 
 // The fastest round of each column; negative for one that failed.
 std::vector<double> TimeFile(const File& file, const Options& options) {
-    std::vector<double> best(kColumnCount, 1e30), spent(kColumnCount, 0);
-    std::vector<bool> failed(kColumnCount);
-    for (std::size_t c = 0; c < kColumnCount; ++c) failed[c] = !kColumns[c].read(file);
-    for (int round = 0;; ++round) {
-        bool enough = round >= options.minRounds;
-        for (std::size_t c = 0; c < kColumnCount; ++c) {
-            if (failed[c]) continue;
-            const double start = Now();
-            failed[c] = !kColumns[c].read(file);
-            const double seconds = Now() - start;
-            best[c] = std::min(best[c], seconds);
-            spent[c] += seconds;
-            enough = enough && spent[c] >= options.minSeconds;
-        }
-        if (enough || round > 100000) break;
-    }
-    for (std::size_t c = 0; c < kColumnCount; ++c)
-        if (failed[c]) best[c] = -1;
-    return best;
+    return bench::FastestRounds(
+        kColumnCount, [&file](std::size_t c) { return kColumns[c].read(file); },
+        {options.minRounds, options.minSeconds, 100000});
 }
-
-struct GeoMean {
-    double logSum = 0;
-    int count = 0;
-    void Add(double ratio) {
-        if (ratio > 0) logSum += std::log(ratio), ++count;
-    }
-    double Value() const { return count == 0 ? 0 : std::exp(logSum / count); }
-};
 
 // The module's times of another run, by file name ("name<TAB>column<TAB>seconds").
 std::map<std::string, double> ModuleTimesOf(const std::string& path) {

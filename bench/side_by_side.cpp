@@ -4,15 +4,14 @@
 // Wine against the native build).
 #include "side_by_side.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "fastest_round.h"
 
 namespace side_by_side {
 
@@ -83,44 +82,14 @@ bool ReadWhole(const std::string& path, Bytes* bytes) {
     return true;
 }
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using bench::GeoMean;
 
-// Fastest round of every column, the columns taking turns so that a busy
-// moment of the machine falls on all of them alike. Negative for a column
-// whose work failed.
+// Fastest round of every column; negative for a column whose work failed.
 std::vector<double> TimeColumns(Table& table, std::size_t columns, const Options& options) {
-    std::vector<double> best(columns, 1e30), spent(columns, 0);
-    std::vector<bool> failed(columns, false);
-    for (std::size_t c = 0; c < columns; ++c) failed[c] = !table.Run(c);  // warm-up
-    for (int round = 0;; ++round) {
-        bool enough = round >= options.minRounds;
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (failed[c]) continue;
-            const double start = Now();
-            failed[c] = !table.Run(c);
-            const double seconds = Now() - start;
-            best[c] = std::min(best[c], seconds);
-            spent[c] += seconds;
-            enough = enough && spent[c] >= options.minSeconds;
-        }
-        if (enough || round > 1000) break;
-    }
-    for (std::size_t c = 0; c < columns; ++c)
-        if (failed[c]) best[c] = -1;
-    return best;
+    return bench::FastestRounds(
+        columns, [&table](std::size_t c) { return table.Run(c); },
+        {options.minRounds, options.minSeconds, 1000});
 }
-
-struct GeoMean {
-    double logSum = 0;
-    int count = 0;
-    void Add(double ratio) {
-        if (ratio > 0) logSum += std::log(ratio), ++count;
-    }
-    double Value() const { return count == 0 ? 0 : std::exp(logSum / count); }
-};
 
 // Times of another run: "table<TAB>variant<TAB>file<TAB>column<TAB>seconds".
 std::map<std::string, double> ReadTimes(const std::string& path) {

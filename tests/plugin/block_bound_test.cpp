@@ -33,6 +33,17 @@ Bytes FillPattern(std::size_t bytes, std::size_t start = 0) {
     return fill;
 }
 
+// A new movable block of `bytes` bytes holding the pattern of an image at
+// `start`; null when the host could not allocate it.
+RvMemory NewPatternedBlock(std::uint32_t bytes, std::size_t start) {
+    const RvMemory memory = host::AllocateBlock(bytes);
+    if (!memory) return memory;
+    const Bytes fill = FillPattern(bytes, start);
+    std::memcpy(host::LockBlock(memory), fill.data(), bytes);
+    host::UnlockBlock(memory);
+    return memory;
+}
+
 // What one fioReadDIBImg left: its result, every byte of the host's region
 // (the whole movable block, or the pointer block), the progress it reported.
 struct Outcome {
@@ -46,13 +57,10 @@ struct Outcome {
 // pattern of an image at `start`, at `offset`.
 Outcome ReadIntoMovable(RvFile file, std::uint32_t blockBytes, std::int32_t offset,
                         std::size_t start = 0) {
-    const RvMemory memory = host::AllocateBlock(blockBytes);
+    const RvMemory memory = NewPatternedBlock(blockBytes, start);
     EXPECT_TRUE(memory);
     Outcome outcome;
     if (!memory) return outcome;
-    const Bytes fill = FillPattern(blockBytes, start);
-    std::memcpy(host::LockBlock(memory), fill.data(), blockBytes);
-    host::UnlockBlock(memory);
     const std::uint32_t locks = host::LockCount(memory);
     ImageBuffer buffer{};
     buffer.storage = storageGlobalHandle;
@@ -295,11 +303,8 @@ TEST_P(MovableSaveBlock, SavesExactlyAsAPointerBlockWhenItHoldsTheImage) {
 
         const auto blockBytes =
             static_cast<std::uint32_t>(p.start + static_cast<std::int32_t>(bytes) + p.spare);
-        const RvMemory memory = host::AllocateBlock(blockBytes);
+        const RvMemory memory = NewPatternedBlock(blockBytes, static_cast<std::size_t>(p.start));
         ASSERT_TRUE(memory);
-        const Bytes fill = FillPattern(blockBytes, static_cast<std::size_t>(p.start));
-        std::memcpy(host::LockBlock(memory), fill.data(), blockBytes);
-        host::UnlockBlock(memory);
         const std::uint32_t locks = host::LockCount(memory);
         ImageBuffer movable{};
         movable.storage = storageGlobalHandle;
