@@ -15,9 +15,9 @@
 
 #include "counting_heap.h"
 #include "decoder/inflater.h"
+#include "inflate_floor.h"
 #include "platform/memory.h"
 #include "reviru32.h"
-#include "inflate_floor.h"
 #include "side_by_side.h"
 #include "side_by_side_files.h"
 
