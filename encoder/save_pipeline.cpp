@@ -6,12 +6,12 @@
 #include "../container/plte_chunk.h"
 #include "../platform/files.h"
 #include "../plugin/module_call.h"
-#include "../plugin/dib_layout.h"
 #include "../plugin/module_state.h"
 #include "../plugin/pixel_block.h"
 #include "../plugin/progress.h"
 #include "../plugin/save_settings.h"
 #include "../plugin/wait_cursor.h"
+#include "encode_geometry.h"
 #include "interlaced_encoder.h"
 #include "resolution.h"
 #include "reviru32.h"
@@ -102,13 +102,11 @@ ResultCode WriteStream(platform::FileHandle file, const IdatStream& idat) {
 
 // The DIB bytes the save header describes: a movable block shorter than that
 // (a host that sized it for another header) is refused before a byte of it is
-// read.
+// read. A header the encoder refuses needs no bytes: the save fails on it.
 std::uint64_t DibBytesOfSaveHeader() {
-    // No rows: the encoder refuses the header itself.
-    if (saveHeader.height <= 0) return 0;
-    const std::uint64_t pixelBits =
-        saveHeader.headerColorType == kTrueColour ? 24 : saveHeader.headerBitDepth;
-    return DibStride(saveHeader.width, pixelBits) * static_cast<std::uint64_t>(saveHeader.height);
+    EncodeGeometry geometry;
+    if (SequentialGeometry(saveHeader, &geometry) != ResultCode::Ok) return 0;
+    return std::uint64_t{geometry.dibStride} * geometry.height;
 }
 
 ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) {

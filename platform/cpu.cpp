@@ -26,14 +26,25 @@ bool AskProcessor() {
 
 namespace platform {
 
-bool VectorLoops() {
+namespace cpu_detail {
+
+// Constant-initialised, so that a test's static set-up may ask before any
+// dynamic initialisation has run.
+int vectorLoopsState = -1;
+
+bool DecideVectorLoops() {
     if (processorHasVectorUnit < 0) processorHasVectorUnit = AskProcessor() ? 1 : 0;
-    return vectorLoopsAllowed && processorHasVectorUnit == 1;
+    const bool run = vectorLoopsAllowed && processorHasVectorUnit == 1;
+    vectorLoopsState = run ? 1 : 0;
+    return run;
 }
+
+}  // namespace cpu_detail
 
 bool AllowVectorLoops(bool allow) {
     const bool before = vectorLoopsAllowed;
     vectorLoopsAllowed = allow;
+    cpu_detail::vectorLoopsState = -1;  // decided again at the next question
     return before;
 }
 

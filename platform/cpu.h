@@ -25,10 +25,20 @@
 
 namespace platform {
 
+namespace cpu_detail {
+// -1 until the first question, then 1 when the vector loops run, 0 when not.
+extern int vectorLoopsState;
+bool DecideVectorLoops();
+}  // namespace cpu_detail
+
 // True when the codecs run their vector loops: the build has them, the
 // processor has the unit they need (asked once, with CPUID, where the build's
-// baseline does not promise it) and they are allowed.
-bool VectorLoops();
+// baseline does not promise it) and they are allowed. Inline, since the loops
+// ask for every row.
+inline bool VectorLoops() {
+    const int state = cpu_detail::vectorLoopsState;
+    return state >= 0 ? state == 1 : cpu_detail::DecideVectorLoops();
+}
 
 // Allows the vector loops (the default) or keeps the codecs on their plain
 // loops, and returns whether they were allowed before; allowing them changes

@@ -6,6 +6,7 @@
 #include <new>
 #include <set>
 
+#include "bmp/little_endian.h"
 #include "commands/arguments.h"
 #include "commands/conversions.h"
 #include "files/safe_output.h"
@@ -385,12 +386,6 @@ std::string TextField(const unsigned char* bytes, std::size_t size) {
     return std::string(bytes, end);
 }
 
-std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
-
 // The capability record's fields: the names it holds and its numbers by
 // offset (their meaning is the host application's); with -v its 44 bytes too.
 int Capabilities(Session& session, const Arguments& arguments) {
@@ -406,9 +401,9 @@ int Capabilities(Session& session, const Arguments& arguments) {
                 TextField(record + 24, 14).c_str());
     std::printf("numbers by offset:");
     for (int offset = 4; offset <= 20; offset += 4)
-        std::printf(" %d=%u", offset, unsigned{LittleEndian(record + offset, 4)});
-    std::printf(" 38=%u 40=%u\n", unsigned{LittleEndian(record + 38, 2)},
-                unsigned{LittleEndian(record + 40, 4)});
+        std::printf(" %d=%u", offset, unsigned{bmp::Get32(record + offset)});
+    std::printf(" 38=%u 40=%u\n", unsigned{bmp::Get16(record + 38)},
+                unsigned{bmp::Get32(record + 40)});
     if (session.verbosity >= 2) {
         for (unsigned char byte : record) std::printf("%02X ", byte);
         std::printf("\n");

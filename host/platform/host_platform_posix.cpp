@@ -48,25 +48,6 @@ int Descriptor(RvFile file) { return static_cast<int>(file); }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    RvFile file = -1;
-    bool seekable = false;
-    if (!OpenForReading(path, file, seekable, error)) return false;
-    bytes.clear();
-    std::uint8_t chunk[65536];
-    for (;;) {
-        std::size_t got = 0;
-        if (!ReadSome(file, chunk, sizeof chunk, got, error)) {
-            CloseFile(file);
-            return false;
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    CloseFile(file);
-    return true;
-}
-
 bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::string& error) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {

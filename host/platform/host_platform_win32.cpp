@@ -54,25 +54,6 @@ bool IsBrokenPipe(DWORD code) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    RvFile file = nullptr;
-    bool seekable = false;
-    if (!OpenForReading(path, file, seekable, error)) return false;
-    bytes.clear();
-    std::uint8_t chunk[65536];
-    for (;;) {
-        std::size_t got = 0;
-        if (!ReadSome(file, chunk, sizeof chunk, got, error)) {
-            CloseFile(file);
-            return false;
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    CloseFile(file);
-    return true;
-}
-
 bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::string& error) {
     if (IsDirectory(path)) {
         error = "is a directory";

@@ -39,6 +39,15 @@ public:
         return found == objects_.end() ? nullptr : &found->second;
     }
 
+    // Calls `use` with the object (null when there is none) while the mutex is
+    // held, for changes to the object that two threads may make at once.
+    template <typename Use>
+    auto With(std::uint32_t handle, Use use) noexcept {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        auto found = objects_.find(handle);
+        return use(found == objects_.end() ? nullptr : &found->second);
+    }
+
     bool Remove(std::uint32_t handle) noexcept {
         const std::lock_guard<std::mutex> hold(mutex_);
         return objects_.erase(handle) == 1;

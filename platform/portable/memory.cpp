@@ -42,22 +42,35 @@ MemoryHandle AllocateMovable(std::uint32_t bytes) {
 }
 
 void* LockMemory(MemoryHandle memory) {
-    Block* block = Blocks().Find(memory);
-    if (block == nullptr) return nullptr;
-    ++block->locks;
-    return block->bytes.get();
+    return Blocks().With(memory, [](Block* block) -> void* {
+        if (block == nullptr) return nullptr;
+        ++block->locks;
+        return block->bytes.get();
+    });
 }
 
-void UnlockMemory(MemoryHandle memory) {
-    Block* block = Blocks().Find(memory);
-    if (block != nullptr && block->locks > 0) --block->locks;
+namespace {
+
+// The lock count before the unlock.
+std::uint32_t Unlock(MemoryHandle memory) {
+    return Blocks().With(memory, [](Block* block) -> std::uint32_t {
+        if (block == nullptr) return 0;
+        const std::uint32_t before = block->locks;
+        if (before > 0) --block->locks;
+        return before;
+    });
 }
+
+}  // namespace
+
+void UnlockMemory(MemoryHandle memory) { Unlock(memory); }
 
 void FreeMemory(MemoryHandle memory) { Blocks().Remove(memory); }
 
 std::uint32_t MemorySize(MemoryHandle memory) {
-    const Block* block = Blocks().Find(memory);
-    return block == nullptr ? 0 : block->size;
+    return Blocks().With(memory, [](const Block* block) -> std::uint32_t {
+        return block == nullptr ? 0 : block->size;
+    });
 }
 
 }  // namespace platform
@@ -68,15 +81,12 @@ RvMemory rvAllocMemory(uint32_t bytes) { return platform::AllocateMovable(bytes)
 
 void* rvLockMemory(RvMemory memory) { return platform::LockMemory(memory); }
 
-int rvUnlockMemory(RvMemory memory) {
-    const uint32_t before = rvMemoryLockCount(memory);
-    platform::UnlockMemory(memory);
-    return before > 0 ? 1 : 0;
-}
+int rvUnlockMemory(RvMemory memory) { return platform::Unlock(memory) > 0 ? 1 : 0; }
 
 uint32_t rvMemoryLockCount(RvMemory memory) {
-    const auto* block = platform::Blocks().Find(memory);
-    return block == nullptr ? 0 : block->locks;
+    return platform::Blocks().With(memory, [](const platform::Block* block) -> uint32_t {
+        return block == nullptr ? 0 : block->locks;
+    });
 }
 
 uint32_t rvMemorySize(RvMemory memory) { return platform::MemorySize(memory); }
