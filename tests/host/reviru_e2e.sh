@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests of the reviru command over the PngSuite, for CTest.
 #
-#   reviru_e2e.sh SCENARIO --tool REVIRU --module MODULE --data PNGSUITE --work DIR [--emulator CMD]
+#   reviru_e2e.sh SCENARIO --tool REVIRU --module MODULE --data PNGSUITE --work DIR
+#                 [--sanitized yes|no] [--emulator CMD]
 #
 # The tool and the module are copied into DIR/bin first: the module keeps its
 # profile file (RUZEDA.INI) next to itself, and each scenario gets its own.
@@ -39,6 +40,7 @@ set -uo pipefail
 scenario=$1
 shift
 emulator=()
+sanitized=no
 while [ $# -gt 0 ]; do
   case $1 in
     --tool) tool=$2 ;;
@@ -46,6 +48,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2 ;;
     --work) work=$2 ;;
     --emulator) [ -n "$2" ] && emulator=("$2") ;;
+    --sanitized) sanitized=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -715,8 +718,10 @@ end_within() {  # TENTHS PID
 }
 
 # The sanitizer build reserves more address space than a memory limit allows.
+# A memory limit binds only the native tool without a sanitizer, as the build
+# was configured (--sanitized).
 memory_limits_work() {
-  ! windows && ! ldd "$reviru_path" 2>/dev/null | grep -q libasan
+  ! windows && [ "$sanitized" = no ]
 }
 
 # Existing outputs that a rename would change: refused, or with --in-place
