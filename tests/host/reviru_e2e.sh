@@ -717,9 +717,9 @@ end_within() {  # TENTHS PID
   status=$?
 }
 
-# The sanitizer build reserves more address space than a memory limit allows.
-# A memory limit binds only the native tool without a sanitizer, as the build
-# was configured (--sanitized).
+# The sanitizer build reserves more address space than a memory limit allows:
+# such rows run only on the native tool of a build configured without one
+# (--sanitized no).
 memory_limits_work() {
   ! windows && [ "$sanitized" = no ]
 }
