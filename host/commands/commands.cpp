@@ -42,6 +42,10 @@ void Say(const Session& session, const std::string& message) {
     if (session.verbosity >= 2) Complain(message);
 }
 
+// What was printed of a file reaches a log file or a pipe as the file ends,
+// not when the buffer fills: a batch interrupted later keeps its lines.
+void EndOfFileLines() { std::fflush(stdout); }
+
 bool LoadSessionModule(const Session& session, ModuleApi& api) {
     std::string error;
     if (!LoadModule(session.modulePath, api, error)) {
@@ -169,11 +173,13 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
         ++converted;
         if (session.verbosity >= 2 && !IsStandardStream(job.output))
             std::printf("%s -> %s\n", Shown(job.input).c_str(), Shown(job.output).c_str());
+        EndOfFileLines();
     }
     if (batch && session.verbosity >= 1) {
         std::printf("%zu converted, %zu failed", converted, failed);
         if (kept > 0) std::printf(", %zu kept", kept);
         std::printf("\n");
+        EndOfFileLines();
     }
     return failed == 0 ? kSucceeded : kFailed;
 }
@@ -318,6 +324,7 @@ int Info(Session& session, const Arguments& arguments) {
                            (facts.paletteSize == 1 ? " colour" : " colours"))
                               .c_str());
         std::printf("  PNG: %s\n", PngForm(facts.form).c_str());
+        EndOfFileLines();
     }
     return status;
 }

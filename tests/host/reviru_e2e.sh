@@ -694,6 +694,22 @@ interrupt() {
     [ -z "$(ls -A out)" ] || fail "SIG$signal: left in out: $(ls -A out)"
     [ -z "$(ls -A tmp)" ] || fail "SIG$signal: left in the temporary folder: $(ls -A tmp)"
   done
+
+  # Ctrl-C in a -v batch logged to a file: the lines of the files done are
+  # there. The second input is a FIFO, so the first one is known to be done
+  # (and its line printed) once the tool opens it.
+  rm -rf out log.txt && mkdir -p out && mkfifo held.png
+  "$reviru_path" -v decode "$data/basn2c08.png" held.png -o out >log.txt 2>stderr.txt &
+  pid=$!
+  exec 3>held.png
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  exec 3>&-
+  printf '| %-58s | %3s | %-90s | %s\n' "reviru -v decode basn2c08.png FIFO -o out >log.txt; kill -INT" "$status" "$(grep -v 'module ' stderr.txt)" "log.txt"
+  [ $status -eq 130 ] || fail "Ctrl-C in a -v batch: status $status, not 130"
+  grep -qx "$data/basn2c08.png -> out/basn2c08.bmp" log.txt ||
+    fail "Ctrl-C in a -v batch: the log lost the line of the converted file: $(cat log.txt)"
   set +m
 }
 
