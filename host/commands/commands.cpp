@@ -12,6 +12,7 @@
 #include "files/safe_output.h"
 #include "files/shown_name.h"
 #include "module/private_module.h"
+#include "module/stored_profile.h"
 #include "platform/host_platform.h"
 #include "platform/options_dialog.h"
 
@@ -329,15 +330,46 @@ int Info(Session& session, const Arguments& arguments) {
     return status;
 }
 
+// The profile's bytes and which file holds them, to tell whether anything
+// wrote it while the dialog ran.
+struct ProfileState {
+    bool exists = false;
+    FileIdentity identity;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const ProfileState& other) const {
+        return exists == other.exists && (!exists || (identity == other.identity && bytes == other.bytes));
+    }
+};
+
+ProfileState StateOfProfile(const std::string& profile) {
+    ProfileState state;
+    std::string error;
+    state.exists = IdentifyRegularFile(profile, state.identity) &&
+                   ReadWholeFile(profile, state.bytes, error);
+    return state;
+}
+
+bool Holds(const StoredOptions& stored, const ShownOptions& chosen) {
+    const bool anyKey = stored.quality >= 0 || stored.interlace >= 0;
+    return anyKey && (chosen.quality < 0 || stored.quality == chosen.quality) &&
+           (chosen.interlace < 0 || stored.interlace == chosen.interlace);
+}
+
 // The profile must hold what was chosen: the module's dialog cannot tell
-// when its write failed, so the file is read back.
-bool ChoiceWasStored(const ModuleApi& api, const ShownOptions& chosen, std::string& error) {
+// when its write failed, so the file is read back. A profile that holds
+// other options but was written meanwhile was saved, then changed by another
+// run (two runs at once): that is said as a warning, and the run succeeds.
+bool ChoiceWasStored(const ModuleApi& api, const ShownOptions& chosen, const ProfileState& before,
+                     std::string& error, std::string& warning) {
     const std::string profile = StoredProfilePath(api);
-    const StoredOptions stored = ReadStoredOptions(profile);
-    const bool held = stored.readable && (chosen.quality < 0 || stored.quality == chosen.quality) &&
-                      (chosen.interlace < 0 || stored.interlace == chosen.interlace);
-    if (!held) error = "options not saved: the module could not write its profile " + profile;
-    return held;
+    if (Holds(ReadStoredOptions(profile), chosen)) return true;
+    if (StateOfProfile(profile) == before) {
+        error = "options not saved: the module could not write its profile " + Shown(profile);
+        return false;
+    }
+    warning = "options saved in " + Shown(profile) +
+              ", then changed by another run; the options in force follow";
+    return true;
 }
 
 int Options(Session& session, const Arguments& arguments) {
@@ -358,6 +390,7 @@ int Options(Session& session, const Arguments& arguments) {
     ShownOptions chosen;
     chosen.quality = script.quality;
     chosen.interlace = script.interlace;
+    const ProfileState before = StateOfProfile(StoredProfilePath(api));
     const int32_t end =
         scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api, chosen);
     if (end != 1 && end != 2) {
@@ -365,13 +398,15 @@ int Options(Session& session, const Arguments& arguments) {
                  ")");
         return kFailed;
     }
-    std::string error;
-    if (end == 1 && !ChoiceWasStored(api, chosen, error)) {
+    std::string error, warning;
+    if (end == 1 && !ChoiceWasStored(api, chosen, before, error, warning)) {
         Complain(error);
         return kFailed;
     }
-    if (session.verbosity >= 1)
-        std::printf("%s\n", end == 1 ? ("options saved in " + StoredProfilePath(api)).c_str()
+    if (!warning.empty())
+        Complain(warning);
+    else if (session.verbosity >= 1)
+        std::printf("%s\n", end == 1 ? ("options saved in " + Shown(StoredProfilePath(api))).c_str()
                                      : "cancelled: options unchanged");
     // The options in force, as the module itself shows them when its dialog opens.
     ShownOptions shown;

@@ -30,8 +30,3 @@ void UnloadModule(ModuleApi& api);
 
 // The full path of the loaded module's file.
 std::string LoadedModulePath(const ModuleApi& api);
-
-// Where the loaded module keeps its profile (RUZEDA.INI): beside itself when
-// the user may write its folder (on Windows always), otherwise in the user's
-// home folder.
-std::string StoredProfilePath(const ModuleApi& api);

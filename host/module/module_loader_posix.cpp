@@ -1,10 +1,6 @@
 // Loading the portable module with dlopen; the operations are found by name.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <climits>
@@ -71,31 +67,4 @@ std::string LoadedModulePath(const ModuleApi& api) {
         return DefaultModulePath();
     char resolved[PATH_MAX];
     return realpath(map->l_name, resolved) != nullptr ? resolved : map->l_name;
-}
-
-namespace {
-
-// The module's own test of a folder it may keep its profile in: some write bit
-// in the mode (a folder without one is read-only for root too) and write and
-// search access for the effective user.
-bool ModuleMayWriteFolder(const std::string& folder) {
-    struct stat status {};
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
-    if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-}  // namespace
-
-std::string StoredProfilePath(const ModuleApi& api) {
-    const std::string module = LoadedModulePath(api);
-    const std::string folder = module.substr(0, module.rfind('/') + 1);
-    struct statvfs medium {};
-    const bool readOnlyMedium =
-        statvfs(folder.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
-    if (!readOnlyMedium && ModuleMayWriteFolder(folder)) return folder + "RUZEDA.INI";
-    // The home of the password database, as the module finds it.
-    const passwd* entry = getpwuid(getuid());
-    const std::string home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : ".";
-    return home + "/RUZEDA.INI";
 }

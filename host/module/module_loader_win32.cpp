@@ -58,8 +58,3 @@ std::string LoadedModulePath(const ModuleApi& api) {
     const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(api.library), path, MAX_PATH);
     return length == 0 ? DefaultModulePath() : std::string(path, length);
 }
-
-std::string StoredProfilePath(const ModuleApi& api) {
-    const std::string module = LoadedModulePath(api);
-    return module.substr(0, module.find_last_of("\\/") + 1) + "RUZEDA.INI";
-}

@@ -14,15 +14,6 @@
 
 namespace host {
 
-// The options a profile holds; -1 for a key that is missing.
-struct StoredOptions {
-    bool readable = false;  // the file exists and could be read
-    int quality = -1;
-    int interlace = -1;
-};
-
-StoredOptions ReadStoredOptions(const std::string& profilePath);
-
 // The profile text that holds these options (a -1 leaves its key out).
 std::string ProfileText(int quality, int interlace);
 

@@ -594,6 +594,54 @@ settings() {
   [ "$(png_facts half.png)" = "interlaced superfast" ] || fail "--interlace alone: the file is $(png_facts half.png)"
   row "a bad value" 2 "quality 'fastest' is not normal" "same:bin/RUZEDA.INI none:bad.png" -- encode --quality fastest image.bmp bad.png
   cmp -s <(pixels image.bmp) <(pixels run.png) || fail "this run's options: pixels differ"
+  # Every form of profile the module reads, read the same by the host: the
+  # stored INTERLACE=1 stays in a run that sets only the quality, and the
+  # read-back of `options` finds what the module wrote.
+  local form text
+  for form in lf crlf cr utf8-mark utf16le-mark; do
+    text='[PNG]\nQUALITY=2\nINTERLACE=1\n'
+    case $form in
+      crlf) text=${text//\\n/\\r\\n} ;;
+      cr) text=${text//\\n/\\r} ;;
+      utf8-mark) text='\xef\xbb\xbf'$text ;;
+    esac
+    if [ $form = utf16le-mark ]; then
+      { printf '\xff\xfe'; printf "$text" | iconv -f ASCII -t UTF-16LE; } >bin/RUZEDA.INI
+    else
+      printf "$text" >bin/RUZEDA.INI
+    fi
+    row "a $form profile, this run's quality" 0 "" "png:$form.png" -- encode --quality best-size image.bmp $form.png
+    [ "$(png_facts $form.png)" = "interlaced maximum" ] ||
+      fail "a $form profile: the stored interlacing was lost: the file is $(png_facts $form.png)"
+    row "options over a $form profile" 0 "" "" -- options --quality best-size
+  done
+  row "the stored options" 0 "" "" -- options --quality best-speed --interlace off
+
+  # A module folder this user may not write (root too, by its mode): the
+  # profile lies in $HOME, which need not be the password database's home.
+  if ! windows; then
+    mkdir -p locked home
+    cp "bin/$(basename "$module")" locked/ && chmod 555 locked
+    shell_row "the profile in \$HOME" 0 "" "" "HOME=$PWD/home reviru --module locked/$(basename "$module") options --quality best-size --interlace on"
+    [[ $out == *"options saved in $PWD/home/RUZEDA.INI"* ]] || fail "the profile in \$HOME: $out"
+    grep -q "QUALITY=1" home/RUZEDA.INI 2>/dev/null || fail "the profile in \$HOME was not written"
+    shell_row "encode with the \$HOME profile" 0 "" "png:home.png" "HOME=$PWD/home reviru --module locked/$(basename "$module") encode --quality best-speed image.bmp home.png"
+    [ "$(png_facts home.png)" = "interlaced superfast" ] ||
+      fail "the \$HOME profile's interlacing was lost: the file is $(png_facts home.png)"
+    chmod 755 locked
+  fi
+
+  # Two runs at once: each one's choice is saved, though the other may change
+  # it at once; neither is told "not saved".
+  local round
+  for round in 1 2 3 4 5 6; do
+    printf '[PNG]\r\nQUALITY=0\r\n' >bin/RUZEDA.INI
+    reviru options --quality best-size >race1.txt 2>&1 &
+    reviru options --quality best-speed >race2.txt 2>&1
+    wait $!
+    ! grep -h "not saved" race1.txt race2.txt || fail "two options runs at once: 'not saved' for a saved choice"
+  done
+
   # A profile that cannot be written, for any user: a folder in its place.
   rm bin/RUZEDA.INI && mkdir bin/RUZEDA.INI
   row "a profile that cannot be written" 1 "options not saved: the module could not write its profile .*RUZEDA.INI" "" -- options --quality best-size
