@@ -86,10 +86,7 @@ int main(int argc, char** argv) {
             return host::UsageError("", "unknown option '" + a.substr(0, a.find('=')) + "'");
         }
     }
-    if (next == arguments.size()) {
-        PrintUsage();
-        return host::kUsage;
-    }
+    if (next == arguments.size()) return host::UsageError("", "no command given");
     const std::string name = arguments[next++];
     if (name == "help") {
         const host::Command* about =

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <new>
-#include <set>
+#include <map>
 
 #include "bmp/little_endian.h"
 #include "commands/arguments.h"
@@ -83,14 +83,23 @@ bool WritesIntoAnInput(const std::vector<std::string>& inputs) {
     return false;
 }
 
-// Inputs and where each one's output goes: "IN OUT", or "IN... -o DIR". The
-// two-name form is taken only when OUT cannot be one more input: it has the
-// extension of what the command writes and is not the input itself. Nothing
-// is converted when the plan is wrong.
+// Inputs and where each one's output goes: "IN OUT", "IN... -o DIR", or
+// "IN... DIR" with an existing folder DIR, which is -o DIR. The two-name form
+// is taken only when OUT cannot be one more input: it has the extension of
+// what the command writes and is not the input itself. Nothing is converted
+// when the plan is wrong.
 int PlanJobs(const char* command, const ParsedArguments& parsed, const char* extension,
              std::vector<Job>& jobs, bool& batch) {
-    const std::vector<std::string>& files = parsed.operands;
+    std::vector<std::string> files = parsed.operands;
     batch = parsed.Has("--output");
+    std::string directory = batch ? parsed.values.at("--output") : std::string();
+    // An existing folder as the last of several operands is -o, as for cp.
+    if (!batch && files.size() >= 2 && !IsStandardStream(files.back()) &&
+        IsDirectory(files.back())) {
+        batch = true;
+        directory = files.back();
+        files.pop_back();
+    }
     if (!batch) {
         if (files.size() != 2)
             return UsageError(command, "give one input and one output file, or inputs and -o DIR");
@@ -110,7 +119,6 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         jobs.push_back({input, output});
         return 0;
     }
-    const std::string directory = parsed.values.at("--output");
     if (files.empty()) return UsageError(command, "no input files");
     for (const std::string& file : files)
         if (IsStandardStream(file))
@@ -119,8 +127,10 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         FileFacts facts;
         std::string reason;
         const bool exists = InspectFile(directory, facts, reason) && facts.kind != FileKind::Missing;
-        Complain(Shown(directory) + (exists ? ": not a directory" : ": no such directory"));
-        return kFailed;
+        // Nothing was converted: a usage error, as README's exit status says.
+        Complain(Shown(directory) + (exists ? ": not a directory" : ": no such directory") +
+                 "; nothing converted");
+        return kUsage;
     }
     const bool endsInSlash = directory.find_last_of("/\\") == directory.size() - 1;
     for (const std::string& file : files) {
@@ -142,7 +152,7 @@ using Conversion = bool (*)(const ModuleApi&, const Job&, std::string& note, std
 // its job skipped. A batch ends with a count of each.
 int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs, bool batch,
             const ParsedArguments& parsed, Conversion convert) {
-    std::set<std::string> written;
+    std::map<std::string, std::string> written;  // each output, and the input it came from
     std::size_t converted = 0, failed = 0, kept = 0;
     const bool noClobber = parsed.Has("--no-clobber");
     for (const Job& job : jobs) {
@@ -156,9 +166,17 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
             continue;
         }
         bool ok = false;
-        if (!written.insert(job.output).second) {
+        const auto earlier = written.find(job.output);
+        if (earlier != written.end() &&
+            (earlier->second == job.input || SameFile(earlier->second, job.input))) {
+            // As cp says of a source given twice: one conversion, no failure.
+            Complain(Shown(job.input) + ": given twice; converted once");
+            continue;
+        }
+        if (earlier != written.end()) {
             error = "not converted: " + Shown(job.output) + " was written from another input";
         } else {
+            written.emplace(job.output, job.input);
             try {
                 ok = convert(api, job, note, error, parsed);
             } catch (const std::bad_alloc&) {
@@ -484,8 +502,9 @@ const std::vector<Command>& Commands() {
          "Decodes each PNG file with the module into a Windows bitmap (1, 4, 8 or\n"
          "24 bits per pixel). IN may be - for standard input and OUT - for standard\n"
          "output. The two-name form needs an OUT that ends in .bmp and is not IN, so\n"
-         "that a list of inputs is never taken for one input and an output; with -o,\n"
-         "each FILE.png becomes DIR/FILE.bmp, and a line counts what was converted.\n"
+         "that a list of inputs is never taken for one input and an output; with -o\n"
+         "(or an existing folder as the last name), each FILE.png becomes\n"
+         "DIR/FILE.bmp, and a line counts what was converted.\n"
          "\n"
          "A damaged PNG file (a broken CRC or stream, too few or too many rows, a\n"
          "row of an undefined filter type) is refused. --partial converts it as far\n"
@@ -514,8 +533,8 @@ const std::vector<Command>& Commands() {
          "                    the new output in a temporary file beside it and says so.",
          Decode},
         {"encode", "convert BMP files to PNG files",
-         "usage: reviru encode [--quality normal|best-size|best-speed] [--interlace on|off]\n"
-         "                     [-n|--in-place] [-q|-v] IN.bmp OUT.png\n"
+         "usage: reviru encode [--quality normal|best-size|best-speed]\n"
+         "                     [--interlace on|off] [-n|--in-place] [-q|-v] IN.bmp OUT.png\n"
          "       reviru encode [options] FILE.bmp... -o DIR\n"
          "\n"
          "Encodes each Windows bitmap with the module, using the save options that\n"
@@ -535,16 +554,18 @@ const std::vector<Command>& Commands() {
          "pixels and rows of at most 65535 bytes: 21844 pixels wide at 24 bits.",
          Encode},
         {"options", "choose the save options (quality, interlacing)",
-         "usage: reviru options [--quality normal|best-size|best-speed] [--interlace on|off]\n"
+         "usage: reviru options [--quality normal|best-size|best-speed]\n"
+         "                      [--interlace on|off]\n"
          "\n"
          "Runs the module's save-options dialog. With flags, the dialog's controls\n"
          "are set as given (the others stay as they were) and OK is pressed; without\n"
-         "flags, the dialog is shown for you to choose (in the terminal on Linux, which\n"
-         "must then be standard input and output; as a window on Windows). The module keeps the choice in its profile RUZEDA.INI:\n"
-         "beside the module when you may write its folder, otherwise (Linux) in your\n"
-         "home folder. Every later 'reviru encode' uses it. The choice is read back\n"
-         "from the profile: when it is not there, the command fails. Prints the\n"
-         "options in force.",
+         "flags, the dialog is shown for you to choose (in the terminal on Linux,\n"
+         "which must then be standard input and output; as a window on Windows).\n"
+         "The module keeps the choice in its profile RUZEDA.INI: beside the module\n"
+         "when you may write its folder, otherwise (Linux) in your home folder.\n"
+         "Every later 'reviru encode' uses it. The choice is read back from the\n"
+         "profile: when it is not there, the command fails; when another run\n"
+         "changed it meanwhile, a warning says so. Prints the options in force.",
          Options},
         {"caps", "print the module's capability record",
          "usage: reviru caps [-v]\n"

@@ -51,6 +51,10 @@ std::string RefusalToReplace(const std::string& target, const OutputRules& rules
             if (facts.readOnly) return prefix + "the file is read-only";
             if (!facts.writable) return prefix + "permission denied";
             if (rules.inPlace || RenameKeepsIt(facts)) return {};
+            // Both ways need a temporary file beside it: no hint that cannot work.
+            if (!MayCreateFilesIn(DirectoryOf(facts.resolved), reason))
+                return "cannot write in directory " + Shown(DirectoryOf(facts.resolved)) + ": " +
+                       reason;
             if (facts.links > 1)
                 return prefix + "it has " + std::to_string(facts.links) +
                        " hard links, which a new file in its place would not keep" + kInPlaceHint;

@@ -64,6 +64,10 @@ void RemoveFile(const std::string& path);
 
 bool IsDirectory(const std::string& path);
 
+// Whether this process may create files in `directory` by the system's word
+// (true where the system only tells by trying); `error` says why not.
+bool MayCreateFilesIn(const std::string& directory, std::string& error);
+
 // A number that tells this process from others, for temporary names.
 unsigned long ProcessId();
 

@@ -164,6 +164,12 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool MayCreateFilesIn(const std::string& directory, std::string& error) {
+    if (::access(directory.c_str(), W_OK | X_OK) == 0) return true;
+    error = Reason(errno);
+    return false;
+}
+
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }

@@ -485,4 +485,7 @@ void DeletePalette(RvPalette palette) {
     if (palette != nullptr) DeleteObject(palette);
 }
 
+// Windows tells only by trying: the temporary file's creation says why not.
+bool MayCreateFilesIn(const std::string&, std::string&) { return true; }
+
 }  // namespace host

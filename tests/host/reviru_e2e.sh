@@ -366,6 +366,20 @@ per_centimetre() {  # pixels per metre as ImageMagick's -density in pixels per c
 
 windows() { [ ${#emulator[@]} -ne 0 ]; }
 
+# Another account, for the rows about what other users may and may not do:
+# made when the tests run as root (natively), otherwise those rows are
+# skipped. `as_other` runs a command line as that account.
+other_account=reviru-e2e
+other_user() {
+  ! windows && [ "$(id -u)" -eq 0 ] || return 1
+  id "$other_account" >/dev/null 2>&1 && return 0
+  useradd -M -N -s /usr/sbin/nologin "$other_account" >/dev/null 2>&1
+  id "$other_account" >/dev/null 2>&1  # made here or by a test running beside this one
+}
+as_other() {
+  echo "setpriv --reuid=$(id -u "$other_account") --regid=$(id -g "$other_account") --clear-groups $1"
+}
+
 # What "untouched" compares: the link, the kind, mode, owner, inode, link
 # count and, for a regular file, the contents.
 file_state() {
@@ -467,7 +481,7 @@ outputs() {
   cp "$data/basn0g08.png" b.png
   run decode a.png x.bmp
   [ $status -eq 0 ] || fail "setup: decode a.png: $err"
-  mkdir dir.bmp
+  mkdir dir.bmp sub && cp b.png sub/a.png
   cp x.bmp ro.bmp && chmod 444 ro.bmp
   ln a.png same.bmp
   snap a.png b.png x.bmp ro.bmp same.bmp
@@ -479,7 +493,22 @@ outputs() {
   row "a batch onto an input" 2 "would overwrite the input" "same:x.bmp" -- decode x.bmp a.png -o .
   row "a new output" 0 "" "bmp:new.bmp same:a.png" -- decode a.png new.bmp
   row "a read-only output" 1 "cannot write ro.bmp: the file is read-only" "same:ro.bmp" -- decode b.png ro.bmp
-  row "a directory as output" 1 "cannot write dir.bmp: it is a directory" "" -- decode a.png dir.bmp
+  row "a folder as the last name is -o" 0 "" "bmp:dir.bmp/a.bmp" -- decode a.png dir.bmp
+  row "several inputs and a folder" 0 "" "bmp:dir.bmp/a.bmp bmp:dir.bmp/b.bmp" -- decode a.png b.png dir.bmp
+  [[ $out == "2 converted, 0 failed" ]] || fail "several inputs and a folder: printed '$out'"
+  row "a folder as the only name" 2 "give one input and one output file" "" -- decode dir.bmp
+  row "the same input twice" 0 "a.png: given twice; converted once" "bmp:dir.bmp/a.bmp" -- decode a.png ./a.png -o dir.bmp
+  [[ $out == "1 converted, 0 failed" ]] || fail "the same input twice: printed '$out'"
+  row "two inputs of one output name" 1 "not converted: .*a.bmp was written from another input" "" -- decode a.png sub/a.png -o dir.bmp
+  if other_user; then
+    # A folder this user may not write: the refusal names the folder, and
+    # gives no --in-place hint, which would fail the same way.
+    mkdir -p locked && cp x.bmp locked/one.bmp && ln locked/one.bmp locked/two.bmp
+    chown "$other_account" locked/one.bmp
+    snap locked/one.bmp
+    shell_row "a hard link in a folder of another user" 1 "cannot write in directory locked: permission denied$" "same:locked/one.bmp" "$(as_other "\"\$reviru_path\" decode a.png locked/one.bmp")"
+    shell_row "the same with --in-place" 1 "cannot write in directory locked: permission denied$" "same:locked/one.bmp" "$(as_other "\"\$reviru_path\" decode --in-place a.png locked/one.bmp")"
+  fi
   cp x.bmp kept.bmp
   snap kept.bmp
   row "a damaged input over an existing output" 1 "CRC error" "same:kept.bmp" -- decode "$data/xcsn0g01.png" kept.bmp
@@ -691,7 +720,16 @@ conventions() {
   row "a batch directory with a slash" 0 "module " "bmp:batch/basn2c08.bmp" -- -v decode "$good" -o batch/
   [[ $out == *"-> batch/basn2c08.bmp"* ]] || fail "-o batch/: printed '$out'"
   row "-o given twice" 2 "-o is given twice" "" -- decode "$good" -o batch -o .
-  row "-o naming a file" 1 "ref.bmp: not a directory" "" -- decode "$good" -o ref.bmp
+  row "-o naming a file" 2 "ref.bmp: not a directory; nothing converted" "" -- decode "$good" -o ref.bmp
+  row "-o naming a missing folder" 2 "no-such-dir: no such directory; nothing converted" "" -- decode "$good" -o no-such-dir
+  row "no command" 2 "^reviru: no command given (try 'reviru --help')$" "" --
+  [ -z "$out" ] || fail "no command: printed on standard output: $out"
+  local about wide
+  for about in "" info decode encode options caps; do
+    run $about --help
+    wide=$(printf '%s\n' "$out" | awk 'length > 80')
+    [ -z "$wide" ] || fail "reviru $about --help: lines over 80 columns: $wide"
+  done
   cp ref.bmp kept.bmp
   snap kept.bmp
   row "-n keeps an existing output" 0 "" "same:kept.bmp" -- decode -n "$data/basn0g08.png" kept.bmp
