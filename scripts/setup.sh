@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev libpng-dev pngcheck
-  libdeflate-dev libacl1-dev libattr1-dev acl attr
+  libdeflate-dev libacl1-dev acl attr
   g++-mingw-w64-i686 g++-mingw-w64-i686-win32 mingw-w64-i686-dev binutils-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386 xvfb xauth icoutils imagemagick python3-pil pkgconf
 )

@@ -24,9 +24,11 @@ const char* KindName(FileKind kind) {
     }
 }
 
-// Whether a new file renamed over the target keeps what matters of it.
+// Whether a new file renamed over the target keeps what matters of it: its
+// links, owner and group, access control list and extended attributes.
 bool RenameKeepsIt(const FileFacts& facts) {
-    return facts.kind == FileKind::Missing || (facts.links == 1 && MayGiveOwner(facts));
+    return facts.kind == FileKind::Missing ||
+           (facts.links == 1 && MayGiveOwner(facts) && WhatANewFileCannotKeep(facts).empty());
 }
 
 const char kInPlaceHint[] = "; give --in-place to write into it";
@@ -58,9 +60,11 @@ std::string RefusalToReplace(const std::string& target, const OutputRules& rules
             if (facts.links > 1)
                 return prefix + "it has " + std::to_string(facts.links) +
                        " hard links, which a new file in its place would not keep" + kInPlaceHint;
-            return prefix +
-                   "it has an owner or group that a new file of this user cannot get" +
-                   kInPlaceHint;
+            if (!MayGiveOwner(facts))
+                return prefix +
+                       "it has an owner or group that a new file of this user cannot get" +
+                       kInPlaceHint;
+            return prefix + WhatANewFileCannotKeep(facts) + kInPlaceHint;
         case FileKind::DanglingLink:
             return prefix + "a symbolic link to a file that does not exist";
         default:
@@ -137,9 +141,11 @@ bool SafeOutput::CommitToStandardOutput(std::string& error) {
 bool SafeOutput::CommitByRename(std::string& error) {
     std::string reason;
     const bool existing = facts_.kind != FileKind::Missing;
-    // The owner first: giving a file away clears its set-user and set-group bits.
+    // The owner first: giving a file away clears its set-user and set-group
+    // bits. The permission bits last: they agree with the ACL copied before.
     const bool ready = FlushFile(file_, reason) &&
                        (!existing || (GiveOwner(file_, facts_, reason) &&
+                                      CopyAttributes(file_, facts_, reason) &&
                                       MatchPermissions(file_, facts_, reason)));
     if (!ready) {
         error = "cannot write " + Shown(target_) + ": " + reason;

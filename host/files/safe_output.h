@@ -7,9 +7,10 @@
 // An existing target is replaced only when it is a regular file that may be
 // written (a symbolic link is followed to it), and by a rename only: at every
 // instant it holds either its old bytes or the whole new output. The new
-// file takes its permission bits, and its owner and group when this process
-// may give them. Where a rename would not keep the file what it is (other
-// hard links, an owner or group this process cannot give), the target is
+// file takes its permission bits, its access control list and extended
+// attributes (Linux), and its owner and group when this process may give
+// them. Where a rename would not keep the file what it is (other hard links,
+// an owner, group or attribute this process cannot give), the target is
 // refused, unless the user asked for --in-place: then the complete new
 // output is copied into the file itself, under a lock, with its space
 // reserved first; a copy that fails half-way keeps the temporary file, the

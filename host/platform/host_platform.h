@@ -127,6 +127,16 @@ bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile
 // Gives the open file the permission bits of `facts`, before it replaces that file.
 bool MatchPermissions(RvFile file, const FileFacts& facts, std::string& error);
 
+// What else a file carries that a new file in its place must get: on Linux
+// its access control list and its extended attributes. The first says why a
+// new file of this process cannot get them all (naming the first that it
+// cannot), or nothing when it can; the second gives them to the open file,
+// replacing whatever it took from its folder (a default ACL): never more
+// access than the old file granted. Windows keeps them by the way it
+// replaces a file.
+std::string WhatANewFileCannotKeep(const FileFacts& facts);
+bool CopyAttributes(RvFile file, const FileFacts& facts, std::string& error);
+
 // Whether this process may give a new file the owner and group of `facts`,
 // and gives them to the open file.
 bool MayGiveOwner(const FileFacts& facts);

@@ -485,6 +485,10 @@ void DeletePalette(RvPalette palette) {
     if (palette != nullptr) DeleteObject(palette);
 }
 
+// The replacement keeps the file's own security and streams.
+std::string WhatANewFileCannotKeep(const FileFacts&) { return {}; }
+bool CopyAttributes(RvFile, const FileFacts&, std::string&) { return true; }
+
 // Windows tells only by trying: the temporary file's creation says why not.
 bool MayCreateFilesIn(const std::string&, std::string&) { return true; }
 

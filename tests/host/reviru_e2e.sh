@@ -32,6 +32,8 @@
 #   streams      FIFOs, process substitutions and endless inputs; standard output
 #                that is the input, a pipe that stops early or blocks
 #   limits       images at the module's limits, and the reasons given for them
+#   attributes   a replaced output keeps its access control list and extended
+#                attributes, or is refused when a new file could not get them (Linux)
 #
 # The fault scenarios print each case as a table row: the command, its exit
 # status, its message, and the state of the files afterwards.
@@ -504,7 +506,7 @@ outputs() {
     # A folder this user may not write: the refusal names the folder, and
     # gives no --in-place hint, which would fail the same way.
     mkdir -p locked && cp x.bmp locked/one.bmp && ln locked/one.bmp locked/two.bmp
-    chown "$other_account" locked/one.bmp
+    chown "$other_account:$(id -g "$other_account")" locked/one.bmp
     snap locked/one.bmp
     shell_row "a hard link in a folder of another user" 1 "cannot write in directory locked: permission denied$" "same:locked/one.bmp" "$(as_other "\"\$reviru_path\" decode a.png locked/one.bmp")"
     shell_row "the same with --in-place" 1 "cannot write in directory locked: permission denied$" "same:locked/one.bmp" "$(as_other "\"\$reviru_path\" decode --in-place a.png locked/one.bmp")"
@@ -826,6 +828,67 @@ memory_limits_work() {
   ! windows && [ "$sanitized" = no ]
 }
 
+# The ACL and the extended attributes of a replaced output: a named user,
+# the mask, a user.* attribute and the folder's default ACL, as getfacl and
+# getfattr read them, and what the other account may read afterwards.
+acl_and_attributes() {  # file
+  getfacl -cp "$1" 2>/dev/null
+  getfattr -d -m '^user\.' --absolute-names "$1" 2>/dev/null | grep -v '^# file'
+}
+
+attributes() {
+  if windows || ! other_user; then
+    echo "attributes: POSIX ACLs, run as root natively to have a second account"
+    return
+  fi
+  cp "$data/basn2c08.png" a.png
+  run decode "$data/basn0g08.png" old.bmp
+  local kept
+  table_header
+  for kept in "" --in-place; do
+    # Mode 600 with a named user who may read and write, and a group that may not.
+    rm -f out.bmp && cp old.bmp out.bmp && chmod 600 out.bmp
+    setfacl -m "g::---,u:$other_account:rw,m::rw" out.bmp
+    setfattr -n user.comment -v "holiday 2026" out.bmp
+    local before
+    before=$(acl_and_attributes out.bmp)
+    row "a named user, the mask and user.comment ${kept:-(rename)}" 0 "" "bmp:out.bmp" -- decode $kept a.png out.bmp
+    [ "$(acl_and_attributes out.bmp)" = "$before" ] ||
+      fail "${kept:-rename}: the ACL or attribute changed: $before -> $(acl_and_attributes out.bmp)"
+    cmp -s out.bmp old.bmp && fail "${kept:-rename}: out.bmp was not replaced"
+    eval "$(as_other "cat out.bmp")" >/dev/null 2>&1 || fail "${kept:-rename}: the named user can no longer read it"
+  done
+
+  # Root may give every attribute: security.* and trusted.* stay too.
+  cp old.bmp root.bmp
+  setfattr -n security.origin -v scanner root.bmp && setfattr -n trusted.origin -v scanner root.bmp
+  row "root keeps security.* and trusted.*" 0 "" "bmp:root.bmp" -- decode a.png root.bmp
+  local space
+  for space in security trusted; do
+    [ "$(getfattr --only-values -n $space.origin root.bmp 2>/dev/null)" = scanner ] ||
+      fail "root lost the $space.origin attribute"
+  done
+
+  # A folder whose default ACL lets the other account in: the new file does
+  # not take it from the folder, as the old file had no such entry.
+  mkdir -p shared && cp old.bmp shared/out.bmp && chmod 600 shared/out.bmp
+  setfacl -d -m "u:$other_account:rw" shared
+  row "a folder's default ACL gives no new access" 0 "" "bmp:shared/out.bmp mode:shared/out.bmp:600" -- decode a.png shared/out.bmp
+  getfacl -cp shared/out.bmp 2>/dev/null | grep -q "^user:$other_account" &&
+    fail "the folder's default ACL reached the new file: $(getfacl -cp shared/out.bmp | tr '\n' ' ')"
+  eval "$(as_other "cat shared/out.bmp")" >/dev/null 2>&1 && fail "the other account can read the new file"
+
+  # An attribute that only root may set, on a file of the other account:
+  # refused for that account, and kept by --in-place.
+  mkdir -p theirs && cp old.bmp theirs/out.bmp && chown -R "$other_account:$(id -g "$other_account")" theirs
+  setfattr -n security.origin -v scanner theirs/out.bmp
+  snap theirs/out.bmp
+  shell_row "an attribute this user cannot give" 1 "theirs/out.bmp: it has the extended attribute security.origin, which a new file of this user cannot get; give --in-place" "same:theirs/out.bmp" "$(as_other "\"\$reviru_path\" decode a.png theirs/out.bmp")"
+  shell_row "the same with --in-place" 0 "" "bmp:theirs/out.bmp" "$(as_other "\"\$reviru_path\" decode --in-place a.png theirs/out.bmp")"
+  [ "$(getfattr --only-values -n security.origin theirs/out.bmp 2>/dev/null)" = scanner ] ||
+    fail "--in-place lost the security.origin attribute"
+}
+
 # Existing outputs that a rename would change: refused, or with --in-place
 # written only once the new output is whole, with its space reserved first,
 # under a lock against a second writer.
@@ -1023,6 +1086,7 @@ case $scenario in
   inplace) inplace ;;
   streams) streams ;;
   limits) limits ;;
+  attributes) attributes ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then
