@@ -96,6 +96,14 @@ bool SafeOutput::Open(const std::string& target, const OutputRules& rules, std::
     }
     way_ = RenameKeepsIt(facts_) ? Way::Rename : Way::InPlace;
     const std::string directory = DirectoryOf(facts_.resolved);
+    // A file without a name leaves nothing behind, whatever ends the process.
+    // In place, the temporary file may become the only whole copy: it has a
+    // name from the start.
+    temporary_.clear();
+    if (way_ == Way::Rename && CreateNamelessFile(directory, file_, reason)) {
+        open_ = true;
+        return true;
+    }
     InterruptsHeld held;  // no interrupt between creating the file and remembering it
     if (!CreateTemporaryFile(directory, temporary_, file_, reason)) {
         error = "cannot write in directory " + Shown(directory) + ": " + reason;
@@ -152,9 +160,16 @@ bool SafeOutput::CommitByRename(std::string& error) {
         Discard();
         return false;
     }
+    InterruptsHeld held;
+    if (temporary_.empty()) {
+        const bool placed = PlaceNamelessFile(file_, facts_.resolved, !rules_.noClobber, reason);
+        CloseFile(file_);
+        open_ = false;
+        if (!placed) error = "cannot replace " + Shown(target_) + ": " + reason;
+        return placed;
+    }
     CloseFile(file_);
     open_ = false;
-    InterruptsHeld held;
     const bool replaced = ReplaceFile(temporary_, facts_.resolved, !rules_.noClobber, reason);
     if (!replaced) {
         error = "cannot replace " + Shown(target_) + ": " + reason;
@@ -197,7 +212,7 @@ void SafeOutput::Discard() {
     if (!open_) return;
     CloseFile(file_);
     open_ = false;
-    if (way_ == Way::StandardOutput) return;
+    if (way_ == Way::StandardOutput || temporary_.empty()) return;
     RemoveFile(temporary_);
     ForgetTemporary(slot_);
 }

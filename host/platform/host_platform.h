@@ -124,6 +124,18 @@ bool IdentifyStandardOutput(FileIdentity& identity);
 bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile& file,
                          std::string& error);
 
+// A new file in `directory` that has no name until PlaceNamelessFile gives
+// it one, so that nothing of it outlives the process however it ends, even
+// by SIGKILL (Linux's O_TMPFILE). False where the system or the file system
+// makes none: a named temporary file (CreateTemporaryFile) stands in then.
+bool CreateNamelessFile(const std::string& directory, RvFile& file, std::string& error);
+
+// Puts the complete nameless `file` at `to`: linked in straight when nothing
+// is there, otherwise (with `replace`) linked under a temporary name beside
+// it and renamed over it, so that `to` holds the old or the new file at every
+// instant. Without `replace`, fails ("already exists") when `to` exists.
+bool PlaceNamelessFile(RvFile file, const std::string& to, bool replace, std::string& error);
+
 // Gives the open file the permission bits of `facts`, before it replaces that file.
 bool MatchPermissions(RvFile file, const FileFacts& facts, std::string& error);
 

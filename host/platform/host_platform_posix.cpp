@@ -278,6 +278,53 @@ bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile
     return false;
 }
 
+bool CreateNamelessFile(const std::string& directory, RvFile& file, std::string& error) {
+    const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        error = Reason(errno);
+        return false;
+    }
+    file = descriptor;
+    return true;
+}
+
+namespace {
+
+// The nameless file linked at `path`, through its entry in /proc, which
+// needs no privilege (unlike AT_EMPTY_PATH).
+int LinkNameless(RvFile file, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(Descriptor(file));
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+}  // namespace
+
+bool PlaceNamelessFile(RvFile file, const std::string& to, bool replace, std::string& error) {
+    if (LinkNameless(file, to) == 0) return true;
+    if (errno != EEXIST || !replace) {
+        error = Reason(errno);
+        return false;
+    }
+    static unsigned counter = 0;
+    const std::string directory = to.substr(0, to.rfind('/') + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temporary = (directory.empty() ? "./" : directory) + ".reviru-" +
+                                      std::to_string(ProcessId()) + "-n" +
+                                      std::to_string(++counter) + ".tmp";
+        if (LinkNameless(file, temporary) != 0) {
+            if (errno == EEXIST) continue;
+            error = Reason(errno);
+            return false;
+        }
+        if (std::rename(temporary.c_str(), to.c_str()) == 0) return true;
+        error = Reason(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    error = Reason(EEXIST);
+    return false;
+}
+
 bool MatchPermissions(RvFile file, const FileFacts& facts, std::string& error) {
     if (::fchmod(Descriptor(file), static_cast<mode_t>(facts.mode)) == 0) return true;
     error = Reason(errno);

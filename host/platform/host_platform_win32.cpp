@@ -485,6 +485,16 @@ void DeletePalette(RvPalette palette) {
     if (palette != nullptr) DeleteObject(palette);
 }
 
+// Windows makes no file without a name: a named temporary file stands in.
+bool CreateNamelessFile(const std::string&, RvFile&, std::string& error) {
+    error = "not supported";
+    return false;
+}
+bool PlaceNamelessFile(RvFile, const std::string&, bool, std::string& error) {
+    error = "not supported";
+    return false;
+}
+
 // The replacement keeps the file's own security and streams.
 std::string WhatANewFileCannotKeep(const FileFacts&) { return {}; }
 bool CopyAttributes(RvFile, const FileFacts&, std::string&) { return true; }

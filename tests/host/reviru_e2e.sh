@@ -754,8 +754,21 @@ conventions() {
     fail "info basi6a16: $out"
 }
 
+# Waits until the process PID holds a file open in FOLDER: its output, which
+# has no name there while it is made.
+wait_for_output_file() {  # PID FOLDER
+  local folder
+  folder=$(cd "$2" && pwd)
+  for _ in $(seq 1 600); do
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "-> $folder/" && return
+    sleep 0.05
+  done
+}
+
 # Interrupts during an encode: the handler removes the temporary output and
-# the private module. Native only (Wine does not pass POSIX signals on).
+# the private module; SIGKILL leaves no temporary file either, as the output
+# has no name until it is complete. Native only (Wine does not pass POSIX
+# signals on).
 interrupt() {
   if windows; then
     echo "interrupt: POSIX signals; not run under Wine"
@@ -770,10 +783,7 @@ interrupt() {
     expected=$((128 + $(kill -l "$signal")))
     "$reviru_path" encode -v --quality best-size big.bmp out/big.png >stdout.txt 2>stderr.txt &
     pid=$!
-    for _ in $(seq 1 600); do
-      compgen -G 'out/.reviru-*.tmp' >/dev/null && break
-      sleep 0.05
-    done
+    wait_for_output_file "$pid" out
     kill -"$signal" "$pid"
     wait "$pid"
     status=$?
@@ -782,6 +792,31 @@ interrupt() {
     [ -z "$(ls -A out)" ] || fail "SIG$signal: left in out: $(ls -A out)"
     [ -z "$(ls -A tmp)" ] || fail "SIG$signal: left in the temporary folder: $(ls -A tmp)"
   done
+
+  # SIGKILL at several moments of encodes and decodes, into a folder of old
+  # outputs: no file is left beside them, and each holds its old or new bytes.
+  rm -rf out && mkdir -p out
+  "$reviru_path" encode big.bmp old.png 2>/dev/null
+  local round left moment
+  for round in 1 2 3 4 5 6 7 8; do
+    cp old.png out/big.png
+    if [ $((round % 2)) -eq 1 ]; then
+      "$reviru_path" encode --quality best-size big.bmp out/big.png 2>/dev/null &
+    else
+      "$reviru_path" decode old.png out/big.bmp 2>/dev/null &
+    fi
+    pid=$!
+    wait_for_output_file "$pid" out
+    moment=$(( (round - 1) / 2 * 2 ))
+    sleep "0.$moment"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    cmp -s out/big.png old.png || pngcheck -q out/big.png >/dev/null 2>&1 ||
+      fail "SIGKILL, round $round: out/big.png is neither the old nor a whole new file"
+  done
+  left=$(ls -A out | grep -v -x -e big.png -e big.bmp)
+  printf '| %-58s | %3s | %-90s | %s\n' "8 encodes and decodes into out/, each killed by SIGKILL" "-" "$(printf '%s' "$left" | grep -c '') files left" "out/"
+  [ -z "$left" ] || fail "SIGKILL left temporary files: $left"
 
   # Ctrl-C in a -v batch logged to a file: the lines of the files done are
   # there. The second input is a FIFO, so the first one is known to be done
