@@ -113,9 +113,8 @@ std::string TooWide(std::uint32_t width) {
 // at all; `report` then says what is missing.
 bool ReadHeader(const ModuleApi& api, const std::string& path, bool partial, InputFile& file,
                 ImageHeader& header, png_check::Report& report, std::string& error) {
-    std::vector<std::uint8_t> bytes;
-    if (!file.Load(path, kPngInput, true, bytes, error)) return false;
-    report = png_check::Check(bytes.data(), bytes.size());
+    if (!file.Load(path, kPngInput, true, error)) return false;
+    report = png_check::Check(file.data(), file.size());
     if (report.verdict != png_check::Verdict::Valid && !(partial && report.recoverable)) {
         error = report.reason;
         if (partial && report.verdict != png_check::Verdict::NotPng)
@@ -270,14 +269,13 @@ bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::stri
             return false;
         }
     }
-    std::vector<std::uint8_t> bytes;
     InputFile file;
-    if (!file.Load(input, kBmpInput, false, bytes, error)) return false;
+    if (!file.Load(input, kBmpInput, false, error)) return false;
     bmp::Bitmap bitmap;
     BlockStore pixels;
-    if (!bmp::Read(bytes.data(), bytes.size(), bitmap, pixels, error)) return false;
+    if (!bmp::Read(file.data(), file.size(), bitmap, pixels, error)) return false;
     pixels.Unlock();
-    bytes = std::vector<std::uint8_t>();  // the file's bytes are not needed any more
+    file.Release();  // the file's bytes are not needed any more
     for (const std::string& warning : bitmap.warnings)
         note += (note.empty() ? "" : "; ") + warning;
     const std::uint32_t stride = bmp::Stride(bitmap.width, bitmap.bitsPerPixel);

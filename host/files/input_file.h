@@ -1,14 +1,18 @@
-// An input file, opened once and read once: its bytes for the host, and a
-// handle that the module can read by position. A file on a disk is that
-// handle itself; standard input, a FIFO, a pipe given by name (a process
-// substitution) or a device is read to its end, as far as the bound allows,
-// into a spool that has no name.
+// An input file, opened once and read once. For the module it becomes a
+// spool of the host's own: a file that has no name and that nothing else can
+// change (a sealed memory file on Linux), which the host checks through a
+// read-only view and the module then reads by position, so that what is
+// decoded is exactly what was checked, even when the input changes or is cut
+// meanwhile (a file still being copied). Standard input, a FIFO, a pipe given
+// by name (a process substitution) or a device is read to its end the same
+// way, as far as the bound allows.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/host_platform.h"
 #include "reviru32.h"
 
 namespace host {
@@ -28,19 +32,30 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     ~InputFile();
 
-    // Reads the input ("-" for standard input) into `bytes`. When its first
-    // bytes are not `form.signature`, reading stops there: `bytes` holds
-    // those, for the format's reader to say what they are. `forModule` asks
-    // for the handle as well.
-    bool Load(const std::string& path, const InputForm& form, bool forModule,
-              std::vector<std::uint8_t>& bytes, std::string& error);
+    // Reads the input ("-" for standard input). When its first bytes are not
+    // `form.signature`, reading stops there: data() holds those, for the
+    // format's reader to say what they are. `forModule` asks for the spool
+    // and its handle; otherwise the bytes are held in memory only.
+    bool Load(const std::string& path, const InputForm& form, bool forModule, std::string& error);
 
-    // The handle for the module, at the start of the file.
+    // The bytes read, as the module will read them.
+    const std::uint8_t* data() const { return forModule_ ? view_.data() : bytes_.data(); }
+    std::size_t size() const { return forModule_ ? view_.size() : bytes_.size(); }
+
+    // The spool for the module, at its start.
     RvFile get() const { return file_; }
 
+    // The bytes are not needed any more: their memory goes back.
+    void Release();
+
 private:
+    bool Read(RvFile source, bool seekable, const InputForm& form, std::string& error);
+
+    std::vector<std::uint8_t> bytes_;
+    FileView view_;
     RvFile file_{};
     bool open_ = false;
+    bool forModule_ = false;
 };
 
 }  // namespace host

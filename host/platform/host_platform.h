@@ -44,6 +44,29 @@ bool CreateNewFile(const std::string& path, RvFile& file, std::string& error);
 // leave it behind: it goes when it is closed or the process ends, however.
 bool CreateAnonymousFile(RvFile& file, std::string& error);
 
+// Forbids every later change of an anonymous file's bytes or size, where
+// the system can (a sealed memory file); where it cannot, nothing else has
+// the file anyway.
+bool SealFile(RvFile file, std::string& error);
+
+// A read-only view of the first bytes of an open file on a disk.
+class FileView {
+public:
+    FileView() = default;
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+    ~FileView() { Unmap(); }
+    bool Map(RvFile file, std::uint64_t size, std::string& error);
+    void Unmap();
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* mapping_ = nullptr;  // the system's object behind the view, where it has one
+};
+
 // Writes all bytes.
 bool WriteAll(RvFile file, const std::uint8_t* bytes, std::size_t size, std::string& error);
 inline bool WriteAll(RvFile file, const std::vector<std::uint8_t>& bytes, std::string& error) {

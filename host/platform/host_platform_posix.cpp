@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,7 +110,7 @@ bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
 
 bool CreateAnonymousFile(RvFile& file, std::string& error) {
     // Memory first: a full or missing temporary folder does not matter then.
-    int descriptor = ::memfd_create("reviru", MFD_CLOEXEC);
+    int descriptor = ::memfd_create("reviru", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (descriptor < 0)
         descriptor = ::open(TemporaryDirectory().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (descriptor < 0) {
@@ -118,6 +119,37 @@ bool CreateAnonymousFile(RvFile& file, std::string& error) {
     }
     file = descriptor;
     return true;
+}
+
+bool SealFile(RvFile file, std::string& error) {
+    const int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    if (::fcntl(Descriptor(file), F_ADD_SEALS, seals) == 0 || errno == EINVAL) return true;
+    error = Reason(errno);
+    return false;
+}
+
+bool FileView::Map(RvFile file, std::uint64_t size, std::string& error) {
+    Unmap();
+    if (size == 0) return true;
+    if (size > SIZE_MAX) {
+        error = Reason(ENOMEM);
+        return false;
+    }
+    void* view = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED,
+                        Descriptor(file), 0);
+    if (view == MAP_FAILED) {
+        error = errno == ENOMEM ? "out of memory" : Reason(errno);
+        return false;
+    }
+    data_ = static_cast<const std::uint8_t*>(view);
+    size_ = static_cast<std::size_t>(size);
+    return true;
+}
+
+void FileView::Unmap() {
+    if (data_ != nullptr) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
 }
 
 bool WriteAll(RvFile file, const std::uint8_t* bytes, std::size_t size, std::string& error) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -483,6 +484,38 @@ std::vector<bmp::Rgb> PaletteColours(RvPalette palette) {
 
 void DeletePalette(RvPalette palette) {
     if (palette != nullptr) DeleteObject(palette);
+}
+
+// The spool is opened for this process alone: nothing else may write it.
+bool SealFile(RvFile, std::string&) { return true; }
+
+bool FileView::Map(RvFile file, std::uint64_t size, std::string& error) {
+    Unmap();
+    if (size == 0) return true;
+    if (size > SIZE_MAX) {
+        error = "out of memory";
+        return false;
+    }
+    HANDLE mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* view = mapping != nullptr ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    if (view == nullptr) {
+        const DWORD code = GetLastError();
+        if (mapping != nullptr) CloseHandle(mapping);
+        error = code == ERROR_NOT_ENOUGH_MEMORY ? "out of memory" : Reason(code);
+        return false;
+    }
+    mapping_ = mapping;
+    data_ = static_cast<const std::uint8_t*>(view);
+    size_ = static_cast<std::size_t>(size);
+    return true;
+}
+
+void FileView::Unmap() {
+    if (data_ != nullptr) UnmapViewOfFile(data_);
+    if (mapping_ != nullptr) CloseHandle(static_cast<HANDLE>(mapping_));
+    data_ = nullptr;
+    size_ = 0;
+    mapping_ = nullptr;
 }
 
 // Windows makes no file without a name: a named temporary file stands in.

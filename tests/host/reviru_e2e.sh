@@ -32,6 +32,7 @@
 #   streams      FIFOs, process substitutions and endless inputs; standard output
 #                that is the input, a pipe that stops early or blocks
 #   limits       images at the module's limits, and the reasons given for them
+#   changing     an input cut while it is decoded: refused, or decoded as it was read
 #   attributes   a replaced output keeps its access control list and extended
 #                attributes, or is refused when a new file could not get them (Linux)
 #
@@ -863,6 +864,37 @@ memory_limits_work() {
   ! windows && [ "$sanitized" = no ]
 }
 
+# An input cut to half at several moments of its decode (a file still being
+# copied): each run either refuses it, or gives the whole image it read;
+# never exit 0 with rows the file did not hold.
+changing() {
+  convert -size 2500x2500 xc:gray +noise Random -type TrueColor BMP3:noise.bmp
+  run encode noise.bmp whole.png
+  run decode whole.png whole.bmp
+  [ $status -eq 0 ] || fail "setup: decode whole.png: $err"
+  local half=$(($(stat -c %s whole.png) / 2)) moment refused=0 whole=0
+  table_header
+  for moment in 0 0.02 0.05 0.1 0.15 0.2 0.3 0.4 0.6 0.8; do
+    cp whole.png cut.png && rm -f cut.bmp
+    "${emulator[@]}" "$reviru_path" decode cut.png cut.bmp >stdout.txt 2>stderr.txt &
+    local pid=$!
+    sleep "$moment"
+    truncate -s "$half" cut.png
+    wait "$pid"
+    status=$?
+    err=$(tr -d '\r' <stderr.txt)
+    if [ $status -eq 0 ]; then
+      whole=$((whole + 1))
+      cmp -s cut.bmp whole.bmp || fail "cut after ${moment}s: exit 0, but the BMP is not the image read"
+    else
+      refused=$((refused + 1))
+      [ ! -e cut.bmp ] || fail "cut after ${moment}s: refused, but cut.bmp was written"
+      [ "$(printf '%s' "$err" | grep -c '')" -eq 1 ] || fail "cut after ${moment}s: not one line: $err"
+    fi
+  done
+  printf '| %-58s | %3s | %-90s | %s\n' "reviru decode cut.png cut.bmp; cut to half, 10 moments" "-" "$refused refused, $whole decoded whole" "equal:cut.bmp:whole.bmp"
+}
+
 # The ACL and the extended attributes of a replaced output: a named user,
 # the mask, a user.* attribute and the folder's default ACL, as getfacl and
 # getfattr read them, and what the other account may read afterwards.
@@ -1122,6 +1154,7 @@ case $scenario in
   streams) streams ;;
   limits) limits ;;
   attributes) attributes ;;
+  changing) changing ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then
