@@ -154,12 +154,18 @@ std::uint32_t Stride(std::int32_t width, int bitsPerPixel) {
 }
 
 std::vector<std::uint8_t> Write(const Bitmap& bitmap) {
+    std::vector<std::uint8_t> out =
+        WriteHeaders(bitmap, static_cast<std::uint32_t>(bitmap.bits.size()));
+    out.insert(out.end(), bitmap.bits.begin(), bitmap.bits.end());
+    return out;
+}
+
+std::vector<std::uint8_t> WriteHeaders(const Bitmap& bitmap, std::uint32_t imageBytes) {
     const std::uint32_t paletteBytes = static_cast<std::uint32_t>(bitmap.palette.size()) * 4;
     const std::uint32_t pixelOffset =
         static_cast<std::uint32_t>(kFileHeaderBytes) + kInfoHeaderBytes + paletteBytes;
-    const auto imageBytes = static_cast<std::uint32_t>(bitmap.bits.size());
     std::vector<std::uint8_t> out;
-    out.reserve(pixelOffset + imageBytes);
+    out.reserve(pixelOffset);
     out.push_back('B');
     out.push_back('M');
     Put32(out, pixelOffset + imageBytes);
@@ -182,7 +188,6 @@ std::vector<std::uint8_t> Write(const Bitmap& bitmap) {
         out.push_back(colour.red);
         out.push_back(0);
     }
-    out.insert(out.end(), bitmap.bits.begin(), bitmap.bits.end());
     return out;
 }
 

@@ -44,6 +44,11 @@ std::uint32_t Stride(std::int32_t width, int bitsPerPixel);
 // The BMP file: BITMAPFILEHEADER, BITMAPINFOHEADER, the palette, the bits.
 std::vector<std::uint8_t> Write(const Bitmap& bitmap);
 
+// The part of that file before the bits, for `imageBytes` bytes of rows that
+// follow as they stand (the module's block, written without a copy);
+// `bitmap.bits` is not looked at.
+std::vector<std::uint8_t> WriteHeaders(const Bitmap& bitmap, std::uint32_t imageBytes);
+
 // Where Read puts the pixel rows: storage of `bytes` zeroed bytes that stays
 // the caller's (the host's memory block for the module, so that the image is
 // held once), or null when so much memory cannot be had.

@@ -46,13 +46,10 @@ public:
         buffer.memoryHandle = block_;
         return buffer;
     }
-    bool CopyOut(std::vector<std::uint8_t>& bits) const {
-        const auto* address = static_cast<const std::uint8_t*>(LockBlock(block_));
-        if (address == nullptr) return false;
-        bits.assign(address, address + bytes_);
-        UnlockBlock(block_);
-        return true;
-    }
+    // The block's bytes, locked until Unlock.
+    const std::uint8_t* Lock() const { return static_cast<const std::uint8_t*>(LockBlock(block_)); }
+    void Unlock() const { UnlockBlock(block_); }
+    std::uint32_t bytes() const { return bytes_; }
 
 private:
     RvMemory block_;
@@ -247,16 +244,22 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
         error = "the module could not decode the image data";
         return false;
     }
-    if (!block.CopyOut(bitmap.bits)) {
-        error = "cannot lock the pixel block";
-        return false;
-    }
+    file.Release();  // the input's spool is not needed any more
     bitmap.width = header.width;
     bitmap.height = header.height;
     bitmap.bitsPerPixel = header.bitsPerPixel;
     bitmap.xPixelsPerMetre = PixelsPerMetre(header.xResolution);
     bitmap.yPixelsPerMetre = PixelsPerMetre(header.yResolution);
-    return WriteSafely(output, options.rules, bmp::Write(bitmap), error);
+    // The rows go to the file from the block as the module left them.
+    const std::uint8_t* rows = block.Lock();
+    if (rows == nullptr) {
+        error = "cannot lock the pixel block";
+        return false;
+    }
+    const bool written = WriteSafely(output, options.rules, bmp::WriteHeaders(bitmap, block.bytes()),
+                                     rows, block.bytes(), error);
+    block.Unlock();
+    return written;
 }
 
 bool EncodeToPng(const ModuleApi& api, const std::string& input, const std::string& output,

@@ -218,17 +218,20 @@ void SafeOutput::Discard() {
 }
 
 bool WriteSafely(const std::string& path, const OutputRules& rules,
-                 const std::vector<std::uint8_t>& bytes, std::string& error) {
+                 const std::vector<std::uint8_t>& head, const std::uint8_t* body, std::size_t size,
+                 std::string& error) {
     std::string reason;
     if (IsStandardStream(path)) {
         std::fflush(stdout);
-        if (WriteAll(StandardOutput(), bytes, reason)) return true;
+        if (WriteAll(StandardOutput(), head, reason) &&
+            WriteAll(StandardOutput(), body, size, reason))
+            return true;
         error = "cannot write standard output: " + reason;
         return false;
     }
     SafeOutput output;
     if (!output.Open(path, rules, error)) return false;
-    if (!WriteAll(output.file(), bytes, reason)) {
+    if (!WriteAll(output.file(), head, reason) || !WriteAll(output.file(), body, size, reason)) {
         error = "cannot write " + Shown(path) + ": " + reason;
         return false;
     }

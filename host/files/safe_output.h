@@ -73,9 +73,11 @@ private:
 std::string RefusalToReplace(const std::string& target, const OutputRules& rules,
                              FileFacts& facts);
 
-// Writes `bytes` to `path` through a SafeOutput, or straight to standard output.
+// Writes `head` and then the `size` bytes at `body` to `path` through a
+// SafeOutput, or straight to standard output.
 bool WriteSafely(const std::string& path, const OutputRules& rules,
-                 const std::vector<std::uint8_t>& bytes, std::string& error);
+                 const std::vector<std::uint8_t>& head, const std::uint8_t* body, std::size_t size,
+                 std::string& error);
 
 // The directory part of `path`, "." when it has none.
 std::string DirectoryOf(const std::string& path);
