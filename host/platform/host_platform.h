@@ -177,6 +177,14 @@ bool CopyAttributes(RvFile file, const FileFacts& facts, std::string& error);
 bool MayGiveOwner(const FileFacts& facts);
 bool GiveOwner(RvFile file, const FileFacts& facts, std::string& error);
 
+// Cuts or extends an open file to `size` bytes.
+bool SetFileSize(RvFile file, std::uint64_t size, std::string& error);
+
+// Copies the `size` bytes of `source` (from its start) to `target` at its
+// position (its start), cuts `target` there and forces it to the disk.
+// `touched` says whether a byte of `target` was written before a failure.
+bool CopyInto(RvFile target, RvFile source, std::uint64_t size, bool& touched, std::string& error);
+
 // Copies the `size` bytes of `source` (from its start) into the existing
 // file that `facts` describes, keeping the file itself (its links, owner and
 // permissions): the file is opened without blocking, checked to be that

@@ -310,6 +310,12 @@ bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile
     return false;
 }
 
+bool SetFileSize(RvFile file, std::uint64_t size, std::string& error) {
+    if (::ftruncate(Descriptor(file), static_cast<off_t>(size)) == 0) return true;
+    error = Reason(errno);
+    return false;
+}
+
 bool CreateNamelessFile(const std::string& directory, RvFile& file, std::string& error) {
     const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (descriptor < 0) {
@@ -428,28 +434,6 @@ bool ReserveSpace(int descriptor, std::uint64_t size, std::string& error) {
     if (size <= held || size - held <= free) return true;
     error = Reason(ENOSPC);
     return false;
-}
-
-bool CopyInto(int target, RvFile source, std::uint64_t size, bool& touched, std::string& error) {
-    if (!Rewind(source, error)) return false;
-    std::vector<std::uint8_t> chunk(1 << 20);
-    std::uint64_t done = 0;
-    while (done < size) {
-        std::size_t got = 0;
-        if (!ReadSome(source, chunk.data(), chunk.size(), got, error)) return false;
-        if (got == 0) {
-            error = "the temporary file ended early";
-            return false;
-        }
-        touched = true;
-        if (!WriteAll(target, chunk.data(), got, error)) return false;
-        done += got;
-    }
-    if (::ftruncate(target, static_cast<off_t>(size)) != 0) {
-        error = Reason(errno);
-        return false;
-    }
-    return FlushFile(target, error);
 }
 
 }  // namespace

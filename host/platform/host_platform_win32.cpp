@@ -324,29 +324,6 @@ bool ReserveSpace(HANDLE target, std::uint64_t size, bool& touched, std::string&
     return Rewind(target, error);
 }
 
-bool CopyInto(HANDLE target, RvFile source, std::uint64_t size, bool& touched,
-              std::string& error) {
-    if (!Rewind(source, error)) return false;
-    std::vector<std::uint8_t> chunk(1 << 20);
-    std::uint64_t done = 0;
-    while (done < size) {
-        std::size_t got = 0;
-        if (!ReadSome(source, chunk.data(), chunk.size(), got, error)) return false;
-        if (got == 0) {
-            error = "the temporary file ended early";
-            return false;
-        }
-        touched = true;
-        if (!WriteAll(target, chunk.data(), got, error)) return false;
-        done += got;
-    }
-    if (!SetEndOfFile(target)) {
-        error = Reason(GetLastError());
-        return false;
-    }
-    return FlushFile(target, error);
-}
-
 }  // namespace
 
 bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size, bool& touched,
@@ -525,6 +502,14 @@ bool CreateNamelessFile(const std::string&, RvFile&, std::string& error) {
 }
 bool PlaceNamelessFile(RvFile, const std::string&, bool, std::string& error) {
     error = "not supported";
+    return false;
+}
+
+bool SetFileSize(RvFile file, std::uint64_t size, std::string& error) {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file)) return true;
+    error = Reason(GetLastError());
     return false;
 }
 
