@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <new>
 #include <map>
+#include <new>
 
 #include "bmp/little_endian.h"
 #include "commands/arguments.h"
@@ -355,15 +355,16 @@ struct ProfileState {
     FileIdentity identity;
     std::vector<std::uint8_t> bytes;
     bool operator==(const ProfileState& other) const {
-        return exists == other.exists && (!exists || (identity == other.identity && bytes == other.bytes));
+        return exists == other.exists &&
+               (!exists || (identity == other.identity && bytes == other.bytes));
     }
 };
 
 ProfileState StateOfProfile(const std::string& profile) {
     ProfileState state;
     std::string error;
-    state.exists = IdentifyRegularFile(profile, state.identity) &&
-                   ReadWholeFile(profile, state.bytes, error);
+    state.exists =
+        IdentifyRegularFile(profile, state.identity) && ReadWholeFile(profile, state.bytes, error);
     return state;
 }
 

@@ -256,8 +256,9 @@ bool DecodeToBmp(const ModuleApi& api, const std::string& input, const std::stri
         error = "cannot lock the pixel block";
         return false;
     }
-    const bool written = WriteSafely(output, options.rules, bmp::WriteHeaders(bitmap, block.bytes()),
-                                     rows, block.bytes(), error);
+    const bool written =
+        WriteSafely(output, options.rules, bmp::WriteHeaders(bitmap, block.bytes()), rows,
+                    block.bytes(), error);
     block.Unlock();
     return written;
 }

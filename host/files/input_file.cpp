@@ -62,8 +62,8 @@ bool ReadBounded(RvFile file, const InputForm& form, ByteSink& sink, std::uint64
         const std::size_t offset = static_cast<std::size_t>(std::min(total, signature));
         if (!sink.Take(chunk, got, error)) return false;
         total += got;
-        if (inSignature && form.signature.compare(offset, got,
-                                                  reinterpret_cast<const char*>(chunk), got) != 0)
+        if (inSignature &&
+            form.signature.compare(offset, got, reinterpret_cast<const char*>(chunk), got) != 0)
             return true;
     }
 }
@@ -124,8 +124,8 @@ bool InputFile::Read(RvFile source, bool seekable, const InputForm& form, std::s
         kept = WriteAll(file_, bytes_, reason);
         bytes_ = std::vector<std::uint8_t>();
     }
-    kept = kept && SealFile(file_, reason) && Rewind(file_, reason) &&
-           view_.Map(file_, total, reason);
+    kept =
+        kept && SealFile(file_, reason) && Rewind(file_, reason) && view_.Map(file_, total, reason);
     if (!kept) error = "cannot keep the input in a spool: " + reason;
     return kept;
 }

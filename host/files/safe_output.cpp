@@ -61,8 +61,7 @@ std::string RefusalToReplace(const std::string& target, const OutputRules& rules
                 return prefix + "it has " + std::to_string(facts.links) +
                        " hard links, which a new file in its place would not keep" + kInPlaceHint;
             if (!MayGiveOwner(facts))
-                return prefix +
-                       "it has an owner or group that a new file of this user cannot get" +
+                return prefix + "it has an owner or group that a new file of this user cannot get" +
                        kInPlaceHint;
             return prefix + WhatANewFileCannotKeep(facts) + kInPlaceHint;
         case FileKind::DanglingLink:
@@ -151,10 +150,10 @@ bool SafeOutput::CommitByRename(std::string& error) {
     const bool existing = facts_.kind != FileKind::Missing;
     // The owner first: giving a file away clears its set-user and set-group
     // bits. The permission bits last: they agree with the ACL copied before.
-    const bool ready = FlushFile(file_, reason) &&
-                       (!existing || (GiveOwner(file_, facts_, reason) &&
-                                      CopyAttributes(file_, facts_, reason) &&
-                                      MatchPermissions(file_, facts_, reason)));
+    const bool ready =
+        FlushFile(file_, reason) &&
+        (!existing || (GiveOwner(file_, facts_, reason) && CopyAttributes(file_, facts_, reason) &&
+                       MatchPermissions(file_, facts_, reason)));
     if (!ready) {
         error = "cannot write " + Shown(target_) + ": " + reason;
         Discard();

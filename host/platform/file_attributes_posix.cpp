@@ -64,9 +64,8 @@ bool CopyAttribute(const std::string& path, int descriptor, const std::string& n
             value.resize(static_cast<std::size_t>(size) + 1);
             const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
             if (got < 0 && errno == ERANGE) continue;
-            if (got >= 0 &&
-                ::fsetxattr(descriptor, name.c_str(), value.data(), static_cast<std::size_t>(got),
-                            0) == 0)
+            if (got >= 0 && ::fsetxattr(descriptor, name.c_str(), value.data(),
+                                        static_cast<std::size_t>(got), 0) == 0)
                 return true;
         }
         error = "cannot carry over its extended attribute " + name + ": " + std::strerror(errno);
@@ -97,8 +96,7 @@ bool CopyAccessAcl(const std::string& path, int descriptor, std::string& error) 
 std::string WhatANewFileCannotKeep(const FileFacts& facts) {
     std::vector<std::string> names;
     if (!AttributeNames(facts.resolved, names))
-        return std::string("its extended attributes cannot be read (") + std::strerror(errno) +
-               ")";
+        return std::string("its extended attributes cannot be read (") + std::strerror(errno) + ")";
     for (const std::string& name : names)
         if (!MaySet(name))
             return "it has the extended attribute " + name +

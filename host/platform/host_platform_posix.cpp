@@ -11,8 +11,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -135,8 +135,8 @@ bool FileView::Map(RvFile file, std::uint64_t size, std::string& error) {
         error = Reason(ENOMEM);
         return false;
     }
-    void* view = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED,
-                        Descriptor(file), 0);
+    void* view =
+        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, Descriptor(file), 0);
     if (view == MAP_FAILED) {
         error = errno == ENOMEM ? "out of memory" : Reason(errno);
         return false;
