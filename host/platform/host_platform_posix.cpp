@@ -317,6 +317,11 @@ bool SetFileSize(RvFile file, std::uint64_t size, std::string& error) {
 }
 
 bool CreateNamelessFile(const std::string& directory, RvFile& file, std::string& error) {
+    // It is linked in through /proc at the end: without /proc, a named file.
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        error = Reason(errno);
+        return false;
+    }
     const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         error = Reason(errno);
