@@ -9,6 +9,7 @@
 #include "bmp/little_endian.h"
 #include "commands/arguments.h"
 #include "commands/conversions.h"
+#include "files/file_list.h"
 #include "files/safe_output.h"
 #include "files/shown_name.h"
 #include "module/private_module.h"
@@ -84,7 +85,16 @@ bool WritesIntoAnInput(const std::vector<std::string>& inputs) {
 // is converted when the plan is wrong.
 int PlanJobs(const char* command, const ParsedArguments& parsed, const char* extension,
              std::vector<Job>& jobs, bool& batch) {
-    const std::vector<std::string>& files = parsed.operands;
+    std::vector<std::string> files = parsed.operands;
+    if (parsed.Has("--files-from")) {
+        const std::string& list = parsed.values.at("--files-from");
+        std::vector<std::string> listed;
+        std::string reason;
+        if (!ReadFileList(list, listed, reason))
+            return UsageError(command, "cannot read the list of files " + Quoted(list) + ": " +
+                                           reason + "; nothing converted");
+        files.insert(files.end(), listed.begin(), listed.end());
+    }
     batch = parsed.Has("--output");
     if (!batch) {
         if (files.size() != 2)
@@ -132,12 +142,23 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
 using Conversion = bool (*)(const ModuleApi&, const Job&, std::string& note, std::string& error,
                             const ParsedArguments& parsed);
 
+// Whether `output` is a file this run has already written, by what the file
+// is rather than by its name: "b/PHOTO.bmp" where "b/photo.bmp" was made on a
+// system that folds case, or a link to an earlier output.
+bool AlreadyWritten(const std::vector<FileIdentity>& made, const std::string& output) {
+    FileIdentity identity;
+    if (made.empty() || IsStandardStream(output) || !IdentifyRegularFile(output, identity))
+        return false;
+    return std::find(made.begin(), made.end(), identity) != made.end();
+}
+
 // Runs `convert` over the jobs; one failing file does not stop the others,
 // and neither does a lack of memory. With -n, an existing output is kept and
 // its job skipped. A batch ends with a count of each.
 int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs, bool batch,
             const ParsedArguments& parsed, Conversion convert) {
     std::set<std::string> written;
+    std::vector<FileIdentity> made;
     std::size_t converted = 0, failed = 0, kept = 0;
     const bool noClobber = parsed.Has("--no-clobber");
     for (const Job& job : jobs) {
@@ -151,7 +172,7 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
             continue;
         }
         bool ok = false;
-        if (!written.insert(job.output).second) {
+        if (!written.insert(job.output).second || AlreadyWritten(made, job.output)) {
             error = "not converted: " + Shown(job.output) + " was written from another input";
         } else {
             try {
@@ -167,8 +188,11 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
             continue;
         }
         ++converted;
+        FileIdentity identity;
+        if (!IsStandardStream(job.output) && IdentifyRegularFile(job.output, identity))
+            made.push_back(identity);
         if (session.verbosity >= 2 && !IsStandardStream(job.output))
-            std::printf("%s -> %s\n", Shown(job.input).c_str(), Shown(job.output).c_str());
+            WriteText(stdout, Shown(job.input) + " -> " + Shown(job.output) + "\n");
     }
     if (batch && session.verbosity >= 1) {
         std::printf("%zu converted, %zu failed", converted, failed);
@@ -190,6 +214,7 @@ void AddOutputOptions(std::vector<OptionSpec>& accepted) {
     accepted.push_back({"--output", "-o", true});
     accepted.push_back({"--in-place", nullptr, false});
     accepted.push_back({"--no-clobber", "-n", false});
+    accepted.push_back({"--files-from", nullptr, true});
 }
 
 bool DecodeJob(const ModuleApi& api, const Job& job, std::string& note, std::string& error,
@@ -309,8 +334,9 @@ int Info(Session& session, const Arguments& arguments) {
             continue;
         }
         const ImageHeader& h = facts.header;
-        std::printf("%s: %d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n",
-                    Shown(file).c_str(), h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
+        WriteText(stdout, Shown(file) + ": ");
+        std::printf("%d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n",
+                    h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
                     unsigned{h.bytesPerLine}, Resolution(h).c_str(),
                     facts.paletteSize == 0
                         ? "no palette"
@@ -364,8 +390,9 @@ int Options(Session& session, const Arguments& arguments) {
         return kFailed;
     }
     if (session.verbosity >= 1)
-        std::printf("%s\n", end == 1 ? ("options saved in " + StoredProfilePath(api)).c_str()
-                                     : "cancelled: options unchanged");
+        WriteText(stdout, (end == 1 ? "options saved in " + StoredProfilePath(api)
+                                    : std::string("cancelled: options unchanged")) +
+                              "\n");
     // The options in force, as the module itself shows them when its dialog opens.
     ShownOptions shown;
     if (!ReadShownOptions(api, shown, error)) {
@@ -415,7 +442,7 @@ int Capabilities(Session& session, const Arguments& arguments) {
 
 void Complain(const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "reviru: %s\n", message.c_str());
+    WriteText(stderr, "reviru: " + message + "\n");
 }
 
 int UsageError(const std::string& command, const std::string& message) {
@@ -444,6 +471,11 @@ const std::vector<Command>& Commands() {
          "output. The two-name form needs an OUT that ends in .bmp and is not IN, so\n"
          "that a list of inputs is never taken for one input and an output; with -o,\n"
          "each FILE.png becomes DIR/FILE.bmp, and a line counts what was converted.\n"
+         "--files-from LIST adds the inputs that LIST names, one a line (- reads it\n"
+         "from standard input), for batches longer than a command line takes. On\n"
+         "Windows, reviru expands * and ? in the last part of a FILE itself.\n"
+         "Two inputs never write one output: a second one that would (such as\n"
+         "a/photo.png and b/PHOTO.png where names ignore case) is refused.\n"
          "\n"
          "A damaged PNG file (a broken CRC or stream, too few or too many rows, a\n"
          "row of an undefined filter type) is refused. --partial converts it as far\n"
@@ -482,7 +514,7 @@ const std::vector<Command>& Commands() {
          "standard streams. The two-name form needs an OUT that ends in .png and is\n"
          "not IN; with -o, each FILE.bmp becomes DIR/FILE.png, and a line counts\n"
          "what was converted. Outputs are written as 'reviru decode' writes them,\n"
-         "with -n and --in-place as there.\n"
+         "with -n, --in-place and --files-from as there.\n"
          "\n"
          "Reads the BMP files that other programs write: 1, 4, 8, 16, 24 and 32 bits\n"
          "per pixel, RLE4 and RLE8, bit fields, OS/2, V4 and V5 headers, rows either\n"
