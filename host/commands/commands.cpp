@@ -90,9 +90,11 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
         const std::string& list = parsed.values.at("--files-from");
         std::vector<std::string> listed;
         std::string reason;
-        if (!ReadFileList(list, listed, reason))
-            return UsageError(command, "cannot read the list of files " + Quoted(list) + ": " +
-                                           reason + "; nothing converted");
+        if (!ReadFileList(list, listed, reason)) {
+            Complain("cannot read the list of files " + Quoted(list) + ": " + reason +
+                     "; nothing converted");
+            return kUsage;
+        }
         files.insert(files.end(), listed.begin(), listed.end());
     }
     batch = parsed.Has("--output");
@@ -152,6 +154,19 @@ bool AlreadyWritten(const std::vector<FileIdentity>& made, const std::string& ou
     return std::find(made.begin(), made.end(), identity) != made.end();
 }
 
+// An input that is not there fails as itself, before its output is looked
+// at: a Windows wildcard that matched nothing stays as it was typed.
+bool InputIsMissing(const std::string& input, std::string& reason) {
+    if (IsStandardStream(input)) return false;
+    FileFacts facts;
+    // A link that cannot be followed by name (a process substitution's
+    // /dev/fd/N) is left to the conversion, which opens it.
+    if (!InspectFile(input, facts, reason)) return !facts.symbolicLink;
+    if (facts.kind != FileKind::Missing || facts.symbolicLink) return false;
+    reason = "no such file";
+    return true;
+}
+
 // Runs `convert` over the jobs; one failing file does not stop the others,
 // and neither does a lack of memory. With -n, an existing output is kept and
 // its job skipped. A batch ends with a count of each.
@@ -172,9 +187,10 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
             continue;
         }
         bool ok = false;
-        if (!written.insert(job.output).second || AlreadyWritten(made, job.output)) {
+        const bool missing = InputIsMissing(job.input, error);
+        if (!missing && (!written.insert(job.output).second || AlreadyWritten(made, job.output))) {
             error = "not converted: " + Shown(job.output) + " was written from another input";
-        } else {
+        } else if (!missing) {
             try {
                 ok = convert(api, job, note, error, parsed);
             } catch (const std::bad_alloc&) {

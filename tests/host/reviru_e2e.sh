@@ -2,6 +2,7 @@
 # End-to-end tests of the reviru command over the PngSuite, for CTest.
 #
 #   reviru_e2e.sh SCENARIO --tool REVIRU --module MODULE --data PNGSUITE --work DIR [--emulator CMD]
+#                 [--holder HOLD_FILE]
 #
 # The tool and the module are copied into DIR/bin first: the module keeps its
 # profile file (RUZEDA.INI) next to itself, and each scenario gets its own.
@@ -31,6 +32,10 @@
 #   streams      FIFOs, process substitutions and endless inputs; standard output
 #                that is the input, a pipe that stops early or blocks
 #   limits       images at the module's limits, and the reasons given for them
+#   names        names in any script and paths of any length, both ways; outputs told
+#                apart by the file they are; --files-from; under Wine also wildcards
+#                through cmd, a replaced output's attributes, an output in use
+#                (HOLD_FILE holds it) and the temporaries of dead processes
 #
 # The fault scenarios print each case as a table row: the command, its exit
 # status, its message, and the state of the files afterwards.
@@ -39,6 +44,7 @@ set -uo pipefail
 scenario=$1
 shift
 emulator=()
+holder=
 while [ $# -gt 0 ]; do
   case $1 in
     --tool) tool=$2 ;;
@@ -46,6 +52,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2 ;;
     --work) work=$2 ;;
     --emulator) [ -n "$2" ] && emulator=("$2") ;;
+    --holder) holder=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -897,8 +904,133 @@ PY
     fi
   fi
   if windows; then
-    row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" $'caf\xe9.bmp'
+    row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" 'a|b.bmp'
   fi
+}
+
+names() {
+  local good=$data/basn2c08.png grey=$data/basn0g08.png name
+  table_header
+  # Outside every ANSI code page: CJK, Greek, an emoji (beyond UTF-16's first plane).
+  run decode "$good" ref.bmp
+  for name in $'\xe7\x85\xa7\xe7\x89\x87' $'\xce\xa9mega' $'\xf0\x9f\x98\x80'; do
+    cp "$good" "$name.png"
+    row "$name: decode" 0 "" "equal:$name.bmp:ref.bmp" -- decode "$name.png" "$name.bmp"
+    row "$name: encode" 0 "" "png:$name-back.png" -- encode "$name.bmp" "$name-back.png"
+    cmp -s <(pixels "$name.bmp") <(pixels "$name-back.png") || fail "$name: the PNG made back shows other pixels"
+    row "$name: -v shows the names" 0 "module " "" -- -v decode "$name.png" -o .
+    [[ $out == *"$name.png -> ./$name.bmp"* ]] || fail "$name: -v printed '$out'"
+  done
+  # A path of more than 300 characters, both ways and as the folder of -o.
+  local part deep
+  part=$(printf 'folder%.0s' {1..10})
+  deep="$part-1/$part-2/$part-3/$part-4/$part-5"
+  mkdir -p "$deep"
+  [ $(( ${#PWD} + ${#deep} )) -gt 300 ] || fail "the deep path is only $(( ${#PWD} + ${#deep} )) characters"
+  row "a 300-character path: decode" 0 "" "equal:$deep/deep.bmp:ref.bmp" -- decode "$good" "$deep/deep.bmp"
+  row "a 300-character path: encode" 0 "" "png:$deep/deep.png" -- encode "$deep/deep.bmp" "$deep/deep.png"
+  row "a 300-character path: -o" 0 "" "equal:$deep/basn2c08.bmp:ref.bmp" -- decode -q "$good" -o "$deep"
+  row "a 300-character path, absolute" 0 "" "equal:$deep/abs.bmp:ref.bmp" -- decode "$good" "$PWD/$deep/abs.bmp"
+  # Two inputs whose outputs are one file: the second is refused, the first kept.
+  mkdir -p a b alias
+  cp "$good" a/photo.png
+  cp "$grey" b/PHOTO.PNG
+  if windows; then
+    # Names that differ only in case are one file on Windows.
+    row "outputs that differ only in case" 1 "b/PHOTO.PNG: not converted: alias/PHOTO.bmp was written from another input" \
+      "equal:alias/photo.bmp:ref.bmp" -- decode a/photo.png b/PHOTO.PNG -o alias
+  else
+    cp "$grey" b/other.png
+    ln -s photo.bmp alias/other.bmp
+    row "an output that is a link to another" 1 "b/other.png: not converted: alias/other.bmp was written from another input" \
+      "equal:alias/photo.bmp:ref.bmp" -- decode a/photo.png b/other.png -o alias
+  fi
+  [[ $out == *"1 converted, 1 failed"* ]] || fail "alias batch summary: $out"
+  # A list longer than any command line (Windows takes 32,767 characters).
+  mkdir -p many out600 outstd
+  local i list=() padding
+  padding=$(printf 'x%.0s' {1..40})
+  for i in $(seq -w 1 600); do
+    cp "$data/basn0g01.png" "many/$i-$padding.png"
+    list+=("$PWD/many/$i-$padding.png")
+  done
+  printf '%s\n' "${list[@]}" >list.txt
+  [ "$(wc -c <list.txt)" -gt 32767 ] || fail "the list has only $(wc -c <list.txt) characters"
+  row "600 files from a list" 0 "" "bmp:out600/001-$padding.bmp bmp:out600/600-$padding.bmp" -- decode --files-from list.txt -o out600
+  [[ $out == "600 converted, 0 failed" ]] || fail "600 files: $out"
+  [ "$(ls out600 | wc -l)" -eq 600 ] || fail "600 files: $(ls out600 | wc -l) outputs"
+  # From standard input, in UTF-16 with CR LF (as Windows editors write),
+  # together with the inputs on the command line.
+  { printf '\xff\xfe'; printf '%s\r\n' "$name.png" "${list[0]}" | iconv -f UTF-8 -t UTF-16LE; } >list16.txt
+  shell_row "a UTF-16 list on standard input" 0 "" "bmp:outstd/$name.bmp bmp:outstd/001-$padding.bmp bmp:outstd/basn0g08.bmp" \
+    "reviru decode --files-from - '$grey' -o outstd <list16.txt"
+  [[ $out == "3 converted, 0 failed" ]] || fail "UTF-16 list: $out"
+  row "a list that is missing" 2 "cannot read the list of files 'missing.txt': no such file; nothing converted" "" -- decode --files-from missing.txt -o outstd
+  if windows; then
+    names_on_windows
+  fi
+}
+
+# What only Windows has: cmd leaves wildcards to the program, file
+# attributes, files held open by other programs, temporaries that no signal
+# handler removed.
+names_on_windows() {
+  local good=$data/basn2c08.png
+  mkdir -p pattern wild
+  cp "$data"/basn0g0*.png pattern/
+  "${emulator[@]}" cmd /c 'bin\reviru.exe -v decode pattern\BASN0G0*.PNG -o wild' >stdout.txt 2>stderr.txt
+  status=$?
+  out=$(tr -d '\r' <stdout.txt)
+  err=$(tr -d '\r' <stderr.txt)
+  judge "a wildcard through cmd" 0 "module " "bmp:wild/basn0g01.bmp bmp:wild/basn0g02.bmp bmp:wild/basn0g04.bmp bmp:wild/basn0g08.bmp" \
+    'cmd /c "reviru.exe -v decode pattern\BASN0G0*.PNG -o wild"'
+  [[ $out == *"4 converted, 0 failed" ]] || fail "wildcard: $out"
+  "${emulator[@]}" cmd /c 'bin\reviru.exe decode pattern\nothing*.png -o wild' >stdout.txt 2>stderr.txt
+  status=$?
+  out=$(tr -d '\r' <stdout.txt)
+  err=$(tr -d '\r' <stderr.txt)
+  judge "a wildcard that matches nothing" 1 'nothing\*.png: \(no such file\|not a valid file name on this system\)$' "" \
+    'cmd /c "reviru.exe decode pattern\nothing*.png -o wild"'
+  # A replaced output keeps the attributes the user gave it.
+  run decode "$good" system.bmp
+  "${emulator[@]}" cmd /c attrib +s system.bmp >/dev/null 2>&1
+  row "a replaced output keeps its attributes" 0 "" "bmp:system.bmp" -- decode "$data/basn0g08.png" system.bmp
+  [[ $("${emulator[@]}" cmd /c attrib system.bmp 2>/dev/null | tr -d '\r') == *S*system.bmp ]] || fail "system.bmp lost its system attribute"
+  # An output that another program holds open.
+  [ -n "$holder" ] || { fail "no --holder program given"; return; }
+  run decode "$good" held.bmp
+  snap held.bmp
+  local before
+  mkfifo hold.ctl
+  "${emulator[@]}" "$holder" held.bmp <hold.ctl >hold.out &
+  local holding=$!
+  exec 5>hold.ctl
+  local tries=0
+  until [ -s hold.out ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  before=$(ls -A)
+  row "an output held open by another program" 1 "cannot replace held.bmp: in use by another program" "same:held.bmp" -- decode "$data/basn0g08.png" held.bmp
+  [ "$(ls -A)" = "$before" ] || fail "an output in use: files beside it changed: $(diff <(echo "$before") <(ls -A))"
+  exec 5>&-
+  wait $holding
+  # Temporaries of processes that are gone go at the next run in their folder;
+  # one that a running program holds open stays.
+  mkdir -p stale
+  : >stale/.reviru-999996-1.tmp
+  : >stale/.reviru-999992-7.tmp
+  : >stale/keep.tmp
+  "${emulator[@]}" "$holder" stale/.reviru-999992-7.tmp <hold.ctl >hold.out &
+  holding=$!
+  exec 5>hold.ctl
+  tries=0
+  until [ -s hold.out ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  run decode "$good" stale/new.bmp
+  local left
+  left=$(cd stale && ls -A | tr '\n' ' ')
+  printf '| %-58s | %3s | %-90s | %s\n' "reviru decode basn2c08.png stale/new.bmp" "$status" "${err:-(nothing)}" "left: $left"
+  [ "$left" = ".reviru-999992-7.tmp keep.tmp new.bmp " ] || fail "stale temporaries: left $left"
+  exec 5>&-
+  wait $holding
+  rm -f stale/.reviru-*
 }
 
 case $scenario in
@@ -916,6 +1048,7 @@ case $scenario in
   inplace) inplace ;;
   streams) streams ;;
   limits) limits ;;
+  names) names ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then
