@@ -351,14 +351,13 @@ int Info(Session& session, const Arguments& arguments) {
         }
         const ImageHeader& h = facts.header;
         WriteText(stdout, Shown(file) + ": ");
-        std::printf("%d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n",
-                    h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
+        std::printf("%d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n", h.width,
+                    h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
                     unsigned{h.bytesPerLine}, Resolution(h).c_str(),
-                    facts.paletteSize == 0
-                        ? "no palette"
-                        : ("palette of " + std::to_string(facts.paletteSize) +
-                           (facts.paletteSize == 1 ? " colour" : " colours"))
-                              .c_str());
+                    facts.paletteSize == 0 ? "no palette"
+                                           : ("palette of " + std::to_string(facts.paletteSize) +
+                                              (facts.paletteSize == 1 ? " colour" : " colours"))
+                                                 .c_str());
         std::printf("  PNG: %s\n", PngForm(facts.form).c_str());
     }
     return status;

@@ -47,8 +47,7 @@ bool Find(HMODULE library, WORD ordinal, Function& function, std::string& error)
 bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
     // The name as given where it fits (the loader searches for a bare name
     // as it always does), the long form only where the name needs it.
-    const std::wstring name =
-        path.size() < MAX_PATH ? host::Widened(path) : host::SystemPath(path);
+    const std::wstring name = path.size() < MAX_PATH ? host::Widened(path) : host::SystemPath(path);
     HMODULE library = LoadLibraryW(name.c_str());
     if (library == nullptr) {
         error =

@@ -21,9 +21,9 @@ bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != s
 bool ListedBefore(const std::string& a, const std::string& b) {
     const auto folded = [](unsigned char c) { return std::tolower(c); };
     return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return folded(static_cast<unsigned char>(x)) <
-                                     folded(static_cast<unsigned char>(y)); });
+        a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+            return folded(static_cast<unsigned char>(x)) < folded(static_cast<unsigned char>(y));
+        });
 }
 
 // The files that `pattern` names, its wildcards in the last component only

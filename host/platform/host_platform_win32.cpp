@@ -64,8 +64,8 @@ bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::
         error = "is a directory";
         return false;
     }
-    HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = Reason(GetLastError());
         return false;
@@ -113,8 +113,9 @@ bool Rewind(RvFile file, std::string& error) {
 
 bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
     // Shared for deletion: the interrupt handler removes it while it is open.
-    HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         error = code == ERROR_FILE_NOT_FOUND ? "no such directory" : Reason(code);
@@ -131,7 +132,8 @@ bool CreateAnonymousFile(RvFile& file, std::string& error) {
                                  std::to_string(ProcessId()) + "-s" + std::to_string(++counter) +
                                  ".tmp";
         HANDLE handle = CreateFileW(
-            SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+            SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+            CREATE_NEW,
             FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             file = handle;
@@ -180,9 +182,9 @@ bool Exists(const std::wstring& path) {
 // Whether another program holds `path` open without letting it be deleted:
 // opening it for deletion, sharing everything, is then refused.
 bool HeldByAnotherProgram(const std::wstring& path) {
-    HANDLE handle = CreateFileW(path.c_str(), DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
         CloseHandle(handle);
         return false;
@@ -212,8 +214,8 @@ void KeepAttributes(const std::wstring& target, DWORD before) {
     if (before == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES ||
         (now & kUserAttributes) == (before & kUserAttributes))
         return;
-    DWORD wanted = (now & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY)) |
-                   (before & kUserAttributes);
+    DWORD wanted =
+        (now & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY)) | (before & kUserAttributes);
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
     SetFileAttributesW(target.c_str(), wanted);
 }
@@ -275,9 +277,9 @@ bool StandardStreamsAreTerminal() { return true; }
 namespace {
 
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-    HANDLE handle =
-        CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const BOOL got = GetFileInformationByHandle(handle, &information);
     CloseHandle(handle);
@@ -349,9 +351,9 @@ bool IdentifyHandle(HANDLE handle, FileIdentity& identity) {
 }  // namespace
 
 bool IdentifyRegularFile(const std::string& path, FileIdentity& identity) {
-    HANDLE handle =
-        CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool identified = IdentifyHandle(handle, identity);
     CloseHandle(handle);
@@ -487,8 +489,8 @@ bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size,
                       std::string& error) {
     touched = false;
     // No sharing: a second writer (or reader) waits its turn by failing.
-    HANDLE target = CreateFileW(SystemPath(facts.resolved).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE target = CreateFileW(SystemPath(facts.resolved).c_str(), GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
         error = Reason(GetLastError());
         return false;

@@ -40,11 +40,13 @@ TEST(FileList, ReadsTheNamesOfEveryForm) {
         {"spaces are part of names", Bytes(" a.png \n"), {" a.png "}},
         {"UTF-8 with its mark", Bytes("\xEF\xBB\xBF" + photo + "\n"), {photo}},
         {"UTF-8 without", Bytes(photo + "\n" + emoji), {photo, emoji}},
-        {"UTF-16LE", Utf16({0x7167, 0x7247, '.', 'p', 'n', 'g', '\r', '\n', 0xD83D, 0xDE00, '.',
-                            'p', 'n', 'g'}),
+        {"UTF-16LE",
+         Utf16(
+             {0x7167, 0x7247, '.', 'p', 'n', 'g', '\r', '\n', 0xD83D, 0xDE00, '.', 'p', 'n', 'g'}),
          {photo, emoji}},
         {"a lone surrogate", Utf16({'a', 0xD800, '\n'}), {"a\xEF\xBF\xBD"}},
-        {"an odd last byte", [] {
+        {"an odd last byte",
+         [] {
              std::vector<std::uint8_t> b = Utf16({'a'});
              b.push_back('x');
              return b;
