@@ -48,11 +48,11 @@ std::vector<std::string> Matches(const std::string& pattern) {
 
 }  // namespace
 
-std::vector<std::string> ProgramArguments(int, char**) {
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> arguments;
-    if (wide == nullptr) return arguments;
     for (int i = 1; i < count; ++i) {
         const std::string argument = Narrowed(wide[i], wcslen(wide[i]));
         std::vector<std::string> matches;

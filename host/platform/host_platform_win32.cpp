@@ -295,6 +295,11 @@ bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) 
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+        // A wildcard that matched nothing was left as it was typed: it names no file.
+        const std::size_t last = path.find_last_of("\\/");
+        if (code == ERROR_INVALID_NAME &&
+            path.find_first_of("*?", last == std::string::npos ? 0 : last) != std::string::npos)
+            return true;
         error = Reason(code);
         return false;
     }

@@ -989,7 +989,7 @@ names_on_windows() {
   status=$?
   out=$(tr -d '\r' <stdout.txt)
   err=$(tr -d '\r' <stderr.txt)
-  judge "a wildcard that matches nothing" 1 'nothing\*.png: \(no such file\|not a valid file name on this system\)$' "" \
+  judge "a wildcard that matches nothing" 1 'reviru: pattern.nothing\*.png: no such file$' "" \
     'cmd /c "reviru.exe decode pattern\nothing*.png -o wild"'
   # A replaced output keeps the attributes the user gave it.
   run decode "$good" system.bmp
