@@ -413,7 +413,9 @@ void RemoveStaleTemporaries(const std::string& directory) {
     if (search == INVALID_HANDLE_VALUE) return;
     do {
         const unsigned long owner = OwnerOfTemporary(found.cFileName);
-        if (owner == 0 || owner == ProcessId() || ProcessMayBeAlive(owner) ||
+        // This process's own id on an old file: an earlier process had the
+        // id, as ids are reused; this run's own temporaries are open.
+        if (owner == 0 || (owner != ProcessId() && ProcessMayBeAlive(owner)) ||
             (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             continue;
         HANDLE stale = CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr,

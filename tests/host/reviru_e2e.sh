@@ -1031,6 +1031,24 @@ names_on_windows() {
   exec 5>&-
   wait $holding
   rm -f stale/.reviru-*
+  # A kill during an encode leaves its temporary file (nothing of the process
+  # runs then); the next run that writes into that folder removes it.
+  convert -size 4000x3000 gradient:red-blue -type TrueColor BMP3:slow.bmp
+  mkdir -p killed
+  "${emulator[@]}" "$reviru_path" encode --quality best-size slow.bmp killed/slow.png 2>/dev/null &
+  local encoding=$! seen= after
+  for tries in $(seq 1 2000); do
+    seen=$(ls -A killed | grep '^\.reviru-.*\.tmp$')
+    [ -n "$seen" ] || ! kill -0 $encoding 2>/dev/null || { sleep 0.01; continue; }
+    break
+  done
+  kill -9 $encoding 2>/dev/null
+  wait $encoding 2>/dev/null
+  run decode "$good" killed/next.bmp
+  after=$(ls -A killed | tr '\n' ' ')
+  printf '| %-58s | %3s | %-90s | %s\n' "kill -9 during an encode, then decode into its folder" "$status" "${err:-(nothing)}" "left: $after"
+  [ -n "$seen" ] || fail "the encode ended before its temporary file was seen"
+  [ "$after" = "next.bmp " ] || fail "after a kill: left $after"
 }
 
 case $scenario in
