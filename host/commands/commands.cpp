@@ -79,24 +79,29 @@ bool WritesIntoAnInput(const std::vector<std::string>& inputs) {
     return false;
 }
 
+// The inputs that --files-from names, after those of the command line;
+// a list that cannot be read is a usage error (nothing is done).
+int TakeListedInputs(ParsedArguments& parsed) {
+    if (!parsed.Has("--files-from")) return 0;
+    const std::string& list = parsed.values.at("--files-from");
+    std::vector<std::string> listed;
+    std::string reason;
+    if (!ReadFileList(list, listed, reason)) {
+        Complain("cannot read the list of files " + Quoted(list) + ": " + reason +
+                 "; nothing done");
+        return kUsage;
+    }
+    parsed.operands.insert(parsed.operands.end(), listed.begin(), listed.end());
+    return 0;
+}
+
 // Inputs and where each one's output goes: "IN OUT", or "IN... -o DIR". The
 // two-name form is taken only when OUT cannot be one more input: it has the
 // extension of what the command writes and is not the input itself. Nothing
 // is converted when the plan is wrong.
 int PlanJobs(const char* command, const ParsedArguments& parsed, const char* extension,
              std::vector<Job>& jobs, bool& batch) {
-    std::vector<std::string> files = parsed.operands;
-    if (parsed.Has("--files-from")) {
-        const std::string& list = parsed.values.at("--files-from");
-        std::vector<std::string> listed;
-        std::string reason;
-        if (!ReadFileList(list, listed, reason)) {
-            Complain("cannot read the list of files " + Quoted(list) + ": " + reason +
-                     "; nothing converted");
-            return kUsage;
-        }
-        files.insert(files.end(), listed.begin(), listed.end());
-    }
+    const std::vector<std::string>& files = parsed.operands;
     batch = parsed.Has("--output");
     if (!batch) {
         if (files.size() != 2)
@@ -253,6 +258,7 @@ int Decode(Session& session, const Arguments& arguments) {
     if (const int status = ParseArguments("decode", accepted, arguments, session, parsed))
         return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("decode")->help), kSucceeded;
+    if (const int status = TakeListedInputs(parsed)) return status;
     std::vector<Job> jobs;
     bool batch = false;
     if (const int status = PlanJobs("decode", parsed, ".bmp", jobs, batch)) return status;
@@ -294,6 +300,7 @@ int Encode(Session& session, const Arguments& arguments) {
     if (parsed.help) return std::printf("%s\n", FindCommand("encode")->help), kSucceeded;
     DialogScript forThisRun;
     if (const int status = ParseSaveOptions("encode", parsed, forThisRun)) return status;
+    if (const int status = TakeListedInputs(parsed)) return status;
     std::vector<Job> jobs;
     bool batch = false;
     if (const int status = PlanJobs("encode", parsed, ".png", jobs, batch)) return status;
@@ -335,8 +342,11 @@ std::string PngForm(const png_check::Report& form) {
 
 int Info(Session& session, const Arguments& arguments) {
     ParsedArguments parsed;
-    if (const int status = ParseArguments("info", {}, arguments, session, parsed)) return status;
+    if (const int status =
+            ParseArguments("info", {{"--files-from", nullptr, true}}, arguments, session, parsed))
+        return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("info")->help), kSucceeded;
+    if (const int status = TakeListedInputs(parsed)) return status;
     if (parsed.operands.empty()) return UsageError("info", "no input files");
     ModuleApi api;
     if (!LoadSessionModule(session, api)) return kFailed;
@@ -468,14 +478,15 @@ int UsageError(const std::string& command, const std::string& message) {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "describe PNG files as the module reads them",
-         "usage: reviru info [-q|-v] FILE.png...\n"
+         "usage: reviru info [-q|-v] [--files-from LIST] FILE.png...\n"
          "\n"
          "Prints, for each file, what the module's header call reports: width and\n"
          "height, bits per pixel of the bitmap it decodes to, bytes per line,\n"
          "resolution and palette size; then the PNG's own form: colour type, bit\n"
          "depth, alpha channel or tRNS transparency, interlacing and its chunks.\n"
          "A file that is damaged or that the module refuses gets one line on\n"
-         "standard error saying why. FILE may be - for standard input.",
+         "standard error saying why. FILE may be - for standard input; LIST names\n"
+         "more files, one a line (- for standard input).",
          Info},
         {"decode", "convert PNG files to BMP files",
          "usage: reviru decode [--partial] [-n|--in-place] [-q|-v] IN.png OUT.bmp\n"

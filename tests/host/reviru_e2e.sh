@@ -965,7 +965,9 @@ names() {
   shell_row "a UTF-16 list on standard input" 0 "" "bmp:outstd/$name.bmp bmp:outstd/001-$padding.bmp bmp:outstd/basn0g08.bmp" \
     "reviru decode --files-from - '$grey' -o outstd <list16.txt"
   [[ $out == "3 converted, 0 failed" ]] || fail "UTF-16 list: $out"
-  row "a list that is missing" 2 "cannot read the list of files 'missing.txt': no such file; nothing converted" "" -- decode --files-from missing.txt -o outstd
+  row "info from a list" 0 "" "" -- info --files-from list.txt
+  [ "$(grep -c ': 32 x 32 pixels' <<<"$out")" -eq 600 ] || fail "info from a list: $(grep -c ': 32 x 32 pixels' <<<"$out") files described"
+  row "a list that is missing" 2 "cannot read the list of files 'missing.txt': no such file; nothing done" "" -- decode --files-from missing.txt -o outstd
   if windows; then
     names_on_windows
   fi
