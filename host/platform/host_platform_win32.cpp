@@ -527,7 +527,58 @@ std::string TemporaryDirectory() {
     return directory;
 }
 
+namespace {
+
+// The id in "reviru-ID-N", 0 when the name is not of that form.
+unsigned long OwnerOfPrivateFolder(const std::wstring& name) {
+    const std::wstring prefix = L"reviru-";
+    if (name.rfind(prefix, 0) != 0) return 0;
+    unsigned long id = 0;
+    std::size_t at = prefix.size();
+    for (; at < name.size() && name[at] >= L'0' && name[at] <= L'9'; ++at)
+        id = id * 10 + static_cast<unsigned long>(name[at] - L'0');
+    return at > prefix.size() && at + 1 < name.size() && name[at] == L'-' ? id : 0;
+}
+
+// The files directly in `folder` (a module's copy and its profile), then the
+// folder; a file still loaded or open stays, and so does the folder then.
+void RemoveFolderOfFiles(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The private folders of runs that were killed: removed by the next run that
+// makes one, once per run, when their process is gone.
+void RemoveStalePrivateFolders() {
+    static bool swept = false;
+    if (swept) return;
+    swept = true;
+    const std::wstring temporary = SystemPath(TemporaryDirectory()) + L"\\";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((temporary + L"reviru-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const unsigned long owner = OwnerOfPrivateFolder(found.cFileName);
+        // Before this run made its own, a folder of its id is an earlier one's.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && owner != 0 &&
+            (owner == ProcessId() || !ProcessMayBeAlive(owner)))
+            RemoveFolderOfFiles(temporary + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 bool CreatePrivateDirectory(std::string& path, std::string& error) {
+    RemoveStalePrivateFolders();
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = TemporaryDirectory() + "\\reviru-" + std::to_string(ProcessId()) + "-" +

@@ -1033,8 +1033,9 @@ names_on_windows() {
   exec 5>&-
   wait $holding
   rm -f stale/.reviru-*
-  # A kill during an encode leaves its temporary file (nothing of the process
-  # runs then); the next run that writes into that folder removes it.
+  # A kill during an encode leaves its temporary file and its private module
+  # folder (nothing of the process runs then); the next run that writes into
+  # that folder removes the file, the next that makes a private folder the folder.
   convert -size 4000x3000 gradient:red-blue -type TrueColor BMP3:slow.bmp
   mkdir -p killed
   "${emulator[@]}" "$reviru_path" encode --quality best-size slow.bmp killed/slow.png 2>/dev/null &
@@ -1046,11 +1047,18 @@ names_on_windows() {
   done
   kill -9 $encoding 2>/dev/null
   wait $encoding 2>/dev/null
-  run decode "$good" killed/next.bmp
+  local id=${seen#.reviru-} temporary folders
+  id=${id%%-*}
+  temporary=$(winepath -u "$("${emulator[@]}" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+  folders=$(ls -d "$temporary/reviru-$id-"* 2>/dev/null)
+  [ -n "$folders" ] || fail "the killed encode (process $id) left no private folder in $temporary"
+  run encode --quality best-speed ref.bmp killed/next.png
   after=$(ls -A killed | tr '\n' ' ')
-  printf '| %-58s | %3s | %-90s | %s\n' "kill -9 during an encode, then decode into its folder" "$status" "${err:-(nothing)}" "left: $after"
+  folders=$(ls -d "$temporary/reviru-$id-"* 2>/dev/null)
+  printf '| %-58s | %3s | %-90s | %s\n' "kill -9 during an encode, then encode into its folder" "$status" "${err:-(nothing)}" "left: $after$folders"
   [ -n "$seen" ] || fail "the encode ended before its temporary file was seen"
-  [ "$after" = "next.bmp " ] || fail "after a kill: left $after"
+  [ "$after" = "next.png " ] || fail "after a kill: left $after"
+  [ -z "$folders" ] || fail "after a kill: the private folder $folders is left"
 }
 
 case $scenario in
