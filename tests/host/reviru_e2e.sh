@@ -921,6 +921,17 @@ names() {
     row "$name: -v shows the names" 0 "module " "" -- -v decode "$name.png" -o .
     [[ $out == *"$name.png -> ./$name.bmp"* ]] || fail "$name: -v printed '$out'"
   done
+  # The program and its module in a folder of such a name: the module is
+  # found beside the program, and its stored options reach the next encode.
+  local moved=$PWD/$'\xe7\x85\xa7\xe7\x89\x87'-bin saved_path=$reviru_path
+  mkdir -p "$moved"
+  cp bin/* "$moved/"
+  reviru_path="$moved/$(basename "$saved_path")"
+  row "the module in a folder of that name: options" 0 "" "" -- options --interlace on
+  [[ $out == *"interlace: on"* ]] || fail "options from $moved: $out"
+  row "the module in a folder of that name: encode" 0 "" "png:moved.png" -- encode ref.bmp moved.png
+  [ "$(png_facts moved.png)" = "interlaced default" ] || fail "the stored options were not used: $(png_facts moved.png)"
+  reviru_path=$saved_path
   # A path of more than 300 characters, both ways and as the folder of -o.
   local part deep
   part=$(printf 'folder%.0s' {1..10})
