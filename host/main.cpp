@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "files/temporaries.h"
 #include "module/module_api.h"
+#include "platform/host_platform.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void PrintUsage() {
 
 int main(int argc, char** argv) {
     host::RemoveTemporariesOnInterrupt();
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = host::ProgramArguments(argc, argv);
     host::Session session;
     session.modulePath = DefaultModulePath();
     std::size_t next = 0;

@@ -9,6 +9,7 @@
 #include "bmp/little_endian.h"
 #include "commands/arguments.h"
 #include "commands/conversions.h"
+#include "files/file_list.h"
 #include "files/safe_output.h"
 #include "files/shown_name.h"
 #include "module/private_module.h"
@@ -83,6 +84,22 @@ bool WritesIntoAnInput(const std::vector<std::string>& inputs) {
     return false;
 }
 
+// The inputs that --files-from names, after those of the command line;
+// a list that cannot be read is a usage error (nothing is done).
+int TakeListedInputs(ParsedArguments& parsed) {
+    if (!parsed.Has("--files-from")) return 0;
+    const std::string& list = parsed.values.at("--files-from");
+    std::vector<std::string> listed;
+    std::string reason;
+    if (!ReadFileList(list, listed, reason)) {
+        Complain("cannot read the list of files " + Quoted(list) + ": " + reason +
+                 "; nothing done");
+        return kUsage;
+    }
+    parsed.operands.insert(parsed.operands.end(), listed.begin(), listed.end());
+    return 0;
+}
+
 // Inputs and where each one's output goes: "IN OUT", "IN... -o DIR", or
 // "IN... DIR" with an existing folder DIR, which is -o DIR. The two-name form
 // is taken only when OUT cannot be one more input: it has the extension of
@@ -147,12 +164,36 @@ int PlanJobs(const char* command, const ParsedArguments& parsed, const char* ext
 using Conversion = bool (*)(const ModuleApi&, const Job&, std::string& note, std::string& error,
                             const ParsedArguments& parsed);
 
+// Whether `output` is a file this run has already written, by what the file
+// is rather than by its name: "b/PHOTO.bmp" where "b/photo.bmp" was made on a
+// system that folds case, or a link to an earlier output.
+bool AlreadyWritten(const std::vector<FileIdentity>& made, const std::string& output) {
+    FileIdentity identity;
+    if (made.empty() || IsStandardStream(output) || !IdentifyRegularFile(output, identity))
+        return false;
+    return std::find(made.begin(), made.end(), identity) != made.end();
+}
+
+// An input that is not there fails as itself, before its output is looked
+// at: a Windows wildcard that matched nothing stays as it was typed.
+bool InputIsMissing(const std::string& input, std::string& reason) {
+    if (IsStandardStream(input)) return false;
+    FileFacts facts;
+    // A link that cannot be followed by name (a process substitution's
+    // /dev/fd/N) is left to the conversion, which opens it.
+    if (!InspectFile(input, facts, reason)) return !facts.symbolicLink;
+    if (facts.kind != FileKind::Missing || facts.symbolicLink) return false;
+    reason = "no such file";
+    return true;
+}
+
 // Runs `convert` over the jobs; one failing file does not stop the others,
 // and neither does a lack of memory. With -n, an existing output is kept and
 // its job skipped. A batch ends with a count of each.
 int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>& jobs, bool batch,
             const ParsedArguments& parsed, Conversion convert) {
     std::map<std::string, std::string> written;  // each output, and the input it came from
+    std::vector<FileIdentity> made;              // the files those outputs are
     std::size_t converted = 0, failed = 0, kept = 0;
     const bool noClobber = parsed.Has("--no-clobber");
     for (const Job& job : jobs) {
@@ -173,9 +214,10 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
             Complain(Shown(job.input) + ": given twice; converted once");
             continue;
         }
-        if (earlier != written.end()) {
+        const bool missing = InputIsMissing(job.input, error);
+        if (!missing && (earlier != written.end() || AlreadyWritten(made, job.output))) {
             error = "not converted: " + Shown(job.output) + " was written from another input";
-        } else {
+        } else if (!missing) {
             written.emplace(job.output, job.input);
             try {
                 ok = convert(api, job, note, error, parsed);
@@ -190,8 +232,11 @@ int RunJobs(const Session& session, const ModuleApi& api, const std::vector<Job>
             continue;
         }
         ++converted;
+        FileIdentity identity;
+        if (!IsStandardStream(job.output) && IdentifyRegularFile(job.output, identity))
+            made.push_back(identity);
         if (session.verbosity >= 2 && !IsStandardStream(job.output))
-            std::printf("%s -> %s\n", Shown(job.input).c_str(), Shown(job.output).c_str());
+            WriteText(stdout, Shown(job.input) + " -> " + Shown(job.output) + "\n");
         EndOfFileLines();
     }
     if (batch && session.verbosity >= 1) {
@@ -215,6 +260,7 @@ void AddOutputOptions(std::vector<OptionSpec>& accepted) {
     accepted.push_back({"--output", "-o", true});
     accepted.push_back({"--in-place", nullptr, false});
     accepted.push_back({"--no-clobber", "-n", false});
+    accepted.push_back({"--files-from", nullptr, true});
 }
 
 bool DecodeJob(const ModuleApi& api, const Job& job, std::string& note, std::string& error,
@@ -237,6 +283,7 @@ int Decode(Session& session, const Arguments& arguments) {
     if (const int status = ParseArguments("decode", accepted, arguments, session, parsed))
         return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("decode")->help), kSucceeded;
+    if (const int status = TakeListedInputs(parsed)) return status;
     std::vector<Job> jobs;
     bool batch = false;
     if (const int status = PlanJobs("decode", parsed, ".bmp", jobs, batch)) return status;
@@ -278,6 +325,7 @@ int Encode(Session& session, const Arguments& arguments) {
     if (parsed.help) return std::printf("%s\n", FindCommand("encode")->help), kSucceeded;
     DialogScript forThisRun;
     if (const int status = ParseSaveOptions("encode", parsed, forThisRun)) return status;
+    if (const int status = TakeListedInputs(parsed)) return status;
     std::vector<Job> jobs;
     bool batch = false;
     if (const int status = PlanJobs("encode", parsed, ".png", jobs, batch)) return status;
@@ -319,8 +367,11 @@ std::string PngForm(const png_check::Report& form) {
 
 int Info(Session& session, const Arguments& arguments) {
     ParsedArguments parsed;
-    if (const int status = ParseArguments("info", {}, arguments, session, parsed)) return status;
+    if (const int status =
+            ParseArguments("info", {{"--files-from", nullptr, true}}, arguments, session, parsed))
+        return status;
     if (parsed.help) return std::printf("%s\n", FindCommand("info")->help), kSucceeded;
+    if (const int status = TakeListedInputs(parsed)) return status;
     if (parsed.operands.empty()) return UsageError("info", "no input files");
     ModuleApi api;
     if (!LoadSessionModule(session, api)) return kFailed;
@@ -334,14 +385,14 @@ int Info(Session& session, const Arguments& arguments) {
             continue;
         }
         const ImageHeader& h = facts.header;
-        std::printf("%s: %d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n",
-                    Shown(file).c_str(), h.width, h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
+        WriteText(stdout, Shown(file) + ": ");
+        std::printf("%d x %d pixels, %d bit%s per pixel, %u bytes per line, %s, %s\n", h.width,
+                    h.height, h.bitsPerPixel, h.bitsPerPixel == 1 ? "" : "s",
                     unsigned{h.bytesPerLine}, Resolution(h).c_str(),
-                    facts.paletteSize == 0
-                        ? "no palette"
-                        : ("palette of " + std::to_string(facts.paletteSize) +
-                           (facts.paletteSize == 1 ? " colour" : " colours"))
-                              .c_str());
+                    facts.paletteSize == 0 ? "no palette"
+                                           : ("palette of " + std::to_string(facts.paletteSize) +
+                                              (facts.paletteSize == 1 ? " colour" : " colours"))
+                                                 .c_str());
         std::printf("  PNG: %s\n", PngForm(facts.form).c_str());
         EndOfFileLines();
     }
@@ -425,8 +476,9 @@ int Options(Session& session, const Arguments& arguments) {
     if (!warning.empty())
         Complain(warning);
     else if (session.verbosity >= 1)
-        std::printf("%s\n", end == 1 ? ("options saved in " + Shown(StoredProfilePath(api))).c_str()
-                                     : "cancelled: options unchanged");
+        WriteText(stdout, (end == 1 ? "options saved in " + Shown(StoredProfilePath(api))
+                                    : std::string("cancelled: options unchanged")) +
+                              "\n");
     // The options in force, as the module itself shows them when its dialog opens.
     ShownOptions shown;
     if (!ReadShownOptions(api, shown, error)) {
@@ -476,7 +528,7 @@ int Capabilities(Session& session, const Arguments& arguments) {
 
 void Complain(const std::string& message) {
     std::fflush(stdout);
-    std::fprintf(stderr, "reviru: %s\n", message.c_str());
+    WriteText(stderr, "reviru: " + message + "\n");
 }
 
 int UsageError(const std::string& command, const std::string& message) {
@@ -487,14 +539,15 @@ int UsageError(const std::string& command, const std::string& message) {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {"info", "describe PNG files as the module reads them",
-         "usage: reviru info [-q|-v] FILE.png...\n"
+         "usage: reviru info [-q|-v] [--files-from LIST] FILE.png...\n"
          "\n"
          "Prints, for each file, what the module's header call reports: width and\n"
          "height, bits per pixel of the bitmap it decodes to, bytes per line,\n"
          "resolution and palette size; then the PNG's own form: colour type, bit\n"
          "depth, alpha channel or tRNS transparency, interlacing and its chunks.\n"
          "A file that is damaged or that the module refuses gets one line on\n"
-         "standard error saying why. FILE may be - for standard input.",
+         "standard error saying why. FILE may be - for standard input; LIST names\n"
+         "more files, one a line (- for standard input).",
          Info},
         {"decode", "convert PNG files to BMP files",
          "usage: reviru decode [--partial] [-n|--in-place] [-q|-v] IN.png OUT.bmp\n"
@@ -506,6 +559,11 @@ const std::vector<Command>& Commands() {
          "that a list of inputs is never taken for one input and an output; with -o\n"
          "(or an existing folder as the last name), each FILE.png becomes\n"
          "DIR/FILE.bmp, and a line counts what was converted.\n"
+         "--files-from LIST adds the inputs that LIST names, one a line (- reads it\n"
+         "from standard input), for batches longer than a command line takes. On\n"
+         "Windows, reviru expands * and ? in the last part of a FILE itself.\n"
+         "Two inputs never write one output: a second one that would (such as\n"
+         "a/photo.png and b/PHOTO.png where names ignore case) is refused.\n"
          "\n"
          "A damaged PNG file (a broken CRC or stream, too few or too many rows, a\n"
          "row of an undefined filter type) is refused. --partial converts it as far\n"
@@ -545,7 +603,7 @@ const std::vector<Command>& Commands() {
          "standard streams. The two-name form needs an OUT that ends in .png and is\n"
          "not IN; with -o, each FILE.bmp becomes DIR/FILE.png, and a line counts\n"
          "what was converted. Outputs are written as 'reviru decode' writes them,\n"
-         "with -n and --in-place as there.\n"
+         "with -n, --in-place and --files-from as there.\n"
          "\n"
          "Reads the BMP files that other programs write: 1, 4, 8, 16, 24 and 32 bits\n"
          "per pixel, RLE4 and RLE8, bit fields, OS/2, V4 and V5 headers, rows either\n"

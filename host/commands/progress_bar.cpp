@@ -30,6 +30,17 @@ int CellsDone(int32_t start, int32_t end, int32_t current) {
     return static_cast<int>(done * kCells / span);
 }
 
+// The columns a label takes on a terminal, near enough to clear it: a
+// character of three or four UTF-8 bytes (CJK, emoji) counts as two.
+int ColumnsOf(const std::string& text) {
+    int columns = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) columns += byte >= 0xE0 ? 2 : 1;
+    }
+    return columns;
+}
+
 }  // namespace
 
 void BeginProgressBar(const std::string& label) {
@@ -42,8 +53,8 @@ void BeginProgressBar(const std::string& label) {
 void EndProgressBar() {
     // Spaces rather than an escape sequence: every console understands them.
     if (bar.drawn) {
-        const int width = static_cast<int>(bar.label.size()) + kCells + 8;
-        std::fprintf(stderr, "\r%*s\r", width, "");
+        const int width = ColumnsOf(bar.label) + kCells + 8;
+        WriteText(stderr, "\r" + std::string(static_cast<std::size_t>(width), ' ') + "\r");
         std::fflush(stderr);
     }
     bar.drawn = false;
@@ -54,8 +65,10 @@ int32_t RV_API DrawProgress(int32_t start, int32_t end, int32_t current) {
     const int cells = CellsDone(start, end, current);
     if (cells == bar.lastCells) return 1;
     bar.lastCells = cells;
-    std::fprintf(stderr, "\r%s [%.*s%*s] %3d%%", bar.label.c_str(), cells,
-                 "##############################", kCells - cells, "", cells * 100 / kCells);
+    char rest[64];
+    std::snprintf(rest, sizeof rest, " [%.*s%*s] %3d%%", cells, "##############################",
+                  kCells - cells, "", cells * 100 / kCells);
+    WriteText(stderr, "\r" + bar.label + rest);
     std::fflush(stderr);
     bar.drawn = true;
     return 1;

@@ -1,14 +1,31 @@
-// Loading REVIRU32.DLL as a Windows host does: LoadLibraryA, then every
+// Loading REVIRU32.DLL as a Windows host does: LoadLibraryW, then every
 // operation by its export ordinal.
 #include <windows.h>
 
 #include "module/module_api.h"
+#include "platform/wide_win32.h"
 
-// In the program's own folder, where LoadLibraryA looks first.
+namespace {
+
+// The file a loaded module (or the program, for null) was loaded from, at
+// any length; empty when the system cannot say.
+std::string LoadedFrom(HMODULE module) {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(name.size());
+        const DWORD length = GetModuleFileNameW(module, &name[0], size);
+        if (length == 0) return {};
+        if (length < size) return host::Narrowed(name.data(), length);
+        if (size >= 32768) return {};
+        name.resize(name.size() * 2);
+    }
+}
+
+}  // namespace
+
+// In the program's own folder, where LoadLibraryW looks first.
 std::string DefaultModulePath() {
-    char self[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path(self, length);
+    const std::string path = LoadedFrom(nullptr);
     const std::size_t slash = path.find_last_of("\\/");
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
            "REVIRU32.DLL";
@@ -28,7 +45,10 @@ bool Find(HMODULE library, WORD ordinal, Function& function, std::string& error)
 }  // namespace
 
 bool LoadModule(const std::string& path, ModuleApi& api, std::string& error) {
-    HMODULE library = LoadLibraryA(path.c_str());
+    // The name as given where it fits (the loader searches for a bare name
+    // as it always does), the long form only where the name needs it.
+    const std::wstring name = path.size() < MAX_PATH ? host::Widened(path) : host::SystemPath(path);
+    HMODULE library = LoadLibraryW(name.c_str());
     if (library == nullptr) {
         error =
             "cannot load the module " + path + " (error " + std::to_string(GetLastError()) + ")";
@@ -54,7 +74,6 @@ void UnloadModule(ModuleApi& api) {
 }
 
 std::string LoadedModulePath(const ModuleApi& api) {
-    char path[MAX_PATH + 1] = {};
-    const DWORD length = GetModuleFileNameA(static_cast<HMODULE>(api.library), path, MAX_PATH);
-    return length == 0 ? DefaultModulePath() : std::string(path, length);
+    const std::string path = LoadedFrom(static_cast<HMODULE>(api.library));
+    return path.empty() ? DefaultModulePath() : path;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ namespace host {
 
 // Every failure below comes back as one short phrase in `error`, the same
 // phrase on both platforms: "no such file", "permission denied", ...
+
+// The program's arguments in UTF-8. On Windows they come from the wide
+// command line, and an argument with * or ? in its last component becomes
+// the files it matches, as Windows programs do (its shells leave that to the
+// program); one that matches nothing stays as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// Writes UTF-8 text to standard output or error: on a Windows console as
+// the characters it holds, otherwise as its bytes.
+void WriteText(std::FILE* stream, const std::string& text);
 
 // Reads the whole file.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);

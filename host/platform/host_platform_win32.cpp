@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/host_platform.h"
+#include "platform/wide_win32.h"
 
 namespace host {
 
@@ -22,8 +23,12 @@ std::string Reason(DWORD error) {
         case ERROR_INVALID_NAME:
             return "not a valid file name on this system";
         case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
             return "permission denied";
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return "in use by another program";
+        case ERROR_FILENAME_EXCED_RANGE:
+            return "the name is too long";
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
             return "already exists";
@@ -60,8 +65,8 @@ bool OpenForReading(const std::string& path, RvFile& file, bool& seekable, std::
         error = "is a directory";
         return false;
     }
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = Reason(GetLastError());
         return false;
@@ -109,8 +114,9 @@ bool Rewind(RvFile file, std::string& error) {
 
 bool CreateNewFile(const std::string& path, RvFile& file, std::string& error) {
     // Shared for deletion: the interrupt handler removes it while it is open.
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle =
+        CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         error = code == ERROR_FILE_NOT_FOUND ? "no such directory" : Reason(code);
@@ -126,8 +132,9 @@ bool CreateAnonymousFile(RvFile& file, std::string& error) {
         const std::string path = TemporaryDirectory() + "\\.reviru-" +
                                  std::to_string(ProcessId()) + "-s" + std::to_string(++counter) +
                                  ".tmp";
-        HANDLE handle = CreateFileA(
-            path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+        HANDLE handle = CreateFileW(
+            SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+            CREATE_NEW,
             FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle != INVALID_HANDLE_VALUE) {
             file = handle;
@@ -167,17 +174,94 @@ bool FlushFile(RvFile file, std::string& error) {
 
 void CloseFile(RvFile file) { CloseHandle(file); }
 
+namespace {
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether another program holds `path` open without letting it be deleted:
+// opening it for deletion, sharing everything, is then refused.
+bool HeldByAnotherProgram(const std::wstring& path) {
+    HANDLE handle =
+        CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    const DWORD code = GetLastError();
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// Windows answers "access denied" for a target that another program holds
+// open; that is said as what it is.
+std::string ReplaceFailure(DWORD code, const std::wstring& target) {
+    if (code == ERROR_ACCESS_DENIED && HeldByAnotherProgram(target))
+        return Reason(ERROR_SHARING_VIOLATION);
+    return Reason(code);
+}
+
+bool IsInUse(DWORD code) { return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION; }
+
+// The attributes a user sets on a file and that the replacing file takes.
+constexpr DWORD kUserAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the replaced file's attributes back where the replacement did not
+// keep them (the rename never does, and not every ReplaceFileW does).
+void KeepAttributes(const std::wstring& target, DWORD before) {
+    const DWORD now = GetFileAttributesW(target.c_str());
+    if (before == INVALID_FILE_ATTRIBUTES || now == INVALID_FILE_ATTRIBUTES ||
+        (now & kUserAttributes) == (before & kUserAttributes))
+        return;
+    DWORD wanted =
+        (now & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_TEMPORARY)) | (before & kUserAttributes);
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    SetFileAttributesW(target.c_str(), wanted);
+}
+
+}  // namespace
+
 bool ReplaceFile(const std::string& from, const std::string& to, bool replace, std::string& error) {
+    const std::wstring source = SystemPath(from);
+    const std::wstring target = SystemPath(to);
+    // ReplaceFileW keeps the old file's identity: its ACL, attributes,
+    // alternate streams, creation time and short name pass to the new bytes.
+    // Where it does not apply (a file system or a share that cannot) and
+    // the new file still stands, the rename replaces it instead.
+    const DWORD before = replace ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+    if (before != INVALID_FILE_ATTRIBUTES) {
+        // Asked first: some implementations leave a file of their own
+        // behind when the target cannot be moved.
+        if (HeldByAnotherProgram(target)) {
+            error = Reason(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+        if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                           nullptr, nullptr)) {
+            KeepAttributes(target, before);
+            return true;
+        }
+        const DWORD code = GetLastError();
+        if (IsInUse(code) || !Exists(source)) {
+            error = ReplaceFailure(code, target);
+            return false;
+        }
+    }
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExA(from.c_str(), to.c_str(), flags)) return true;
-    error = Reason(GetLastError());
+    if (MoveFileExW(source.c_str(), target.c_str(), flags)) {
+        KeepAttributes(target, before);
+        return true;
+    }
+    error = ReplaceFailure(GetLastError(), target);
     return false;
 }
 
-void RemoveFile(const std::string& path) { DeleteFileA(path.c_str()); }
+void RemoveFile(const std::string& path) { DeleteFileW(SystemPath(path).c_str()); }
 
 bool IsDirectory(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -194,9 +278,9 @@ bool StandardStreamsAreTerminal() { return true; }
 namespace {
 
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) {
-    HANDLE handle =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const BOOL got = GetFileInformationByHandle(handle, &information);
     CloseHandle(handle);
@@ -208,10 +292,15 @@ bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& information) 
 bool InspectFile(const std::string& path, FileFacts& facts, std::string& error) {
     facts = FileFacts{};
     facts.resolved = path;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+        // A wildcard that matched nothing was left as it was typed: it names no file.
+        const std::size_t last = path.find_last_of("\\/");
+        if (code == ERROR_INVALID_NAME &&
+            path.find_first_of("*?", last == std::string::npos ? 0 : last) != std::string::npos)
+            return true;
         error = Reason(code);
         return false;
     }
@@ -268,9 +357,9 @@ bool IdentifyHandle(HANDLE handle, FileIdentity& identity) {
 }  // namespace
 
 bool IdentifyRegularFile(const std::string& path, FileIdentity& identity) {
-    HANDLE handle =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool identified = IdentifyHandle(handle, identity);
     CloseHandle(handle);
@@ -285,8 +374,63 @@ bool IdentifyStandardOutput(FileIdentity& identity) {
     return IdentifyHandle(GetStdHandle(STD_OUTPUT_HANDLE), identity);
 }
 
+namespace {
+
+// Whether the process of this id may still be running: only a process that
+// is known to be gone (no such id, or ended) counts as dead.
+bool ProcessMayBeAlive(unsigned long id) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+    if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+// The id in ".reviru-ID-N.tmp" (or "-sN"), 0 when the name is not of that form.
+unsigned long OwnerOfTemporary(const std::wstring& name) {
+    const std::wstring prefix = L".reviru-";
+    if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 6 ||
+        name.compare(name.size() - 4, 4, L".tmp") != 0)
+        return 0;
+    unsigned long id = 0;
+    std::size_t at = prefix.size();
+    for (; at < name.size() && name[at] >= L'0' && name[at] <= L'9'; ++at)
+        id = id * 10 + static_cast<unsigned long>(name[at] - L'0');
+    return at < name.size() && name[at] == L'-' ? id : 0;
+}
+
+// A process killed while it wrote leaves its temporary file: the next run
+// that writes into the same folder removes those of processes that are gone.
+// A temporary that is still open anywhere is never removed: it is opened
+// for deletion without sharing, which fails while anyone holds it.
+void RemoveStaleTemporaries(const std::string& directory) {
+    static std::vector<std::string> swept;
+    if (std::find(swept.begin(), swept.end(), directory) != swept.end()) return;
+    swept.push_back(directory);
+    std::wstring folder = SystemPath(directory);
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L".reviru-*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const unsigned long owner = OwnerOfTemporary(found.cFileName);
+        // This process's own id on an old file: an earlier process had the
+        // id, as ids are reused; this run's own temporaries are open.
+        if (owner == 0 || (owner != ProcessId() && ProcessMayBeAlive(owner)) ||
+            (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            continue;
+        HANDLE stale = CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 bool CreateTemporaryFile(const std::string& directory, std::string& path, RvFile& file,
                          std::string& error) {
+    RemoveStaleTemporaries(directory);
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = directory + "\\.reviru-" + std::to_string(ProcessId()) + "-" +
@@ -330,8 +474,8 @@ bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size,
                       std::string& error) {
     touched = false;
     // No sharing: a second writer (or reader) waits its turn by failing.
-    HANDLE target = CreateFileA(facts.resolved.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE target = CreateFileW(SystemPath(facts.resolved).c_str(), GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
         error = Reason(GetLastError());
         return false;
@@ -352,21 +496,72 @@ bool OverwriteInPlace(const FileFacts& facts, RvFile source, std::uint64_t size,
 }
 
 std::string TemporaryDirectory() {
-    char buffer[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathA(sizeof buffer, buffer);
+    wchar_t buffer[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     if (length == 0 || length > MAX_PATH) return ".";
-    std::string directory(buffer, length);
+    std::string directory = Narrowed(buffer, length);
     while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
         directory.pop_back();
     return directory;
 }
 
+namespace {
+
+// The id in "reviru-ID-N", 0 when the name is not of that form.
+unsigned long OwnerOfPrivateFolder(const std::wstring& name) {
+    const std::wstring prefix = L"reviru-";
+    if (name.rfind(prefix, 0) != 0) return 0;
+    unsigned long id = 0;
+    std::size_t at = prefix.size();
+    for (; at < name.size() && name[at] >= L'0' && name[at] <= L'9'; ++at)
+        id = id * 10 + static_cast<unsigned long>(name[at] - L'0');
+    return at > prefix.size() && at + 1 < name.size() && name[at] == L'-' ? id : 0;
+}
+
+// The files directly in `folder` (a module's copy and its profile), then the
+// folder; a file still loaded or open stays, and so does the folder then.
+void RemoveFolderOfFiles(const std::wstring& folder) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The private folders of runs that were killed: removed by the next run that
+// makes one, once per run, when their process is gone.
+void RemoveStalePrivateFolders() {
+    static bool swept = false;
+    if (swept) return;
+    swept = true;
+    const std::wstring temporary = SystemPath(TemporaryDirectory()) + L"\\";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((temporary + L"reviru-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const unsigned long owner = OwnerOfPrivateFolder(found.cFileName);
+        // Before this run made its own, a folder of its id is an earlier one's.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && owner != 0 &&
+            (owner == ProcessId() || !ProcessMayBeAlive(owner)))
+            RemoveFolderOfFiles(temporary + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+}  // namespace
+
 bool CreatePrivateDirectory(std::string& path, std::string& error) {
+    RemoveStalePrivateFolders();
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = TemporaryDirectory() + "\\reviru-" + std::to_string(ProcessId()) + "-" +
                std::to_string(++counter);
-        if (CreateDirectoryA(path.c_str(), nullptr)) return true;
+        if (CreateDirectoryW(SystemPath(path).c_str(), nullptr)) return true;
         const DWORD code = GetLastError();
         if (code != ERROR_ALREADY_EXISTS) {
             error = Reason(code);
@@ -378,10 +573,11 @@ bool CreatePrivateDirectory(std::string& path, std::string& error) {
 }
 
 void RemovePathNow(const char* path, bool directory) {
+    const std::wstring name = SystemPath(path);
     if (directory)
-        RemoveDirectoryA(path);
+        RemoveDirectoryW(name.c_str());
     else
-        DeleteFileA(path);
+        DeleteFileW(name.c_str());
 }
 
 void SayNow(const char* message) {

@@ -2,7 +2,7 @@
 # End-to-end tests of the reviru command over the PngSuite, for CTest.
 #
 #   reviru_e2e.sh SCENARIO --tool REVIRU --module MODULE --data PNGSUITE --work DIR
-#                 [--sanitized yes|no] [--emulator CMD]
+#                 [--sanitized yes|no] [--emulator CMD] [--holder HOLD_FILE]
 #
 # The tool and the module are copied into DIR/bin first: the module keeps its
 # profile file (RUZEDA.INI) next to itself, and each scenario gets its own.
@@ -35,6 +35,10 @@
 #   changing     an input cut while it is decoded: refused, or decoded as it was read
 #   attributes   a replaced output keeps its access control list and extended
 #                attributes, or is refused when a new file could not get them (Linux)
+#   names        names in any script and paths of any length, both ways; outputs told
+#                apart by the file they are; --files-from; under Wine also wildcards
+#                through cmd, a replaced output's attributes, an output in use
+#                (HOLD_FILE holds it) and the temporaries of dead processes
 #
 # The fault scenarios print each case as a table row: the command, its exit
 # status, its message, and the state of the files afterwards.
@@ -44,6 +48,7 @@ scenario=$1
 shift
 emulator=()
 sanitized=no
+holder=
 while [ $# -gt 0 ]; do
   case $1 in
     --tool) tool=$2 ;;
@@ -52,6 +57,7 @@ while [ $# -gt 0 ]; do
     --work) work=$2 ;;
     --emulator) [ -n "$2" ] && emulator=("$2") ;;
     --sanitized) sanitized=$2 ;;
+    --holder) holder=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -1134,8 +1140,172 @@ PY
     fi
   fi
   if windows; then
-    row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" $'caf\xe9.bmp'
+    row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" 'a|b.bmp'
   fi
+}
+
+names() {
+  local good=$data/basn2c08.png grey=$data/basn0g08.png name
+  table_header
+  # Outside every ANSI code page: CJK, Greek, an emoji (beyond UTF-16's first plane).
+  run decode "$good" ref.bmp
+  for name in $'\xe7\x85\xa7\xe7\x89\x87' $'\xce\xa9mega' $'\xf0\x9f\x98\x80'; do
+    cp "$good" "$name.png"
+    row "$name: decode" 0 "" "equal:$name.bmp:ref.bmp" -- decode "$name.png" "$name.bmp"
+    row "$name: encode" 0 "" "png:$name-back.png" -- encode "$name.bmp" "$name-back.png"
+    cmp -s <(pixels "$name.bmp") <(pixels "$name-back.png") || fail "$name: the PNG made back shows other pixels"
+    row "$name: -v shows the names" 0 "module " "" -- -v decode "$name.png" -o .
+    [[ $out == *"$name.png -> ./$name.bmp"* ]] || fail "$name: -v printed '$out'"
+  done
+  # The program and its module in a folder of such a name: the module is
+  # found beside the program, and its stored options reach the next encode.
+  local moved=$PWD/$'\xe7\x85\xa7\xe7\x89\x87'-bin saved_path=$reviru_path
+  mkdir -p "$moved"
+  cp bin/* "$moved/"
+  reviru_path="$moved/$(basename "$saved_path")"
+  row "the module in a folder of that name: options" 0 "" "" -- options --interlace on
+  [[ $out == *"interlace: on"* ]] || fail "options from $moved: $out"
+  row "the module in a folder of that name: encode" 0 "" "png:moved.png" -- encode ref.bmp moved.png
+  [ "$(png_facts moved.png)" = "interlaced default" ] || fail "the stored options were not used: $(png_facts moved.png)"
+  reviru_path=$saved_path
+  # A path of more than 300 characters, both ways and as the folder of -o.
+  local part deep
+  part=$(printf 'folder%.0s' {1..10})
+  deep="$part-1/$part-2/$part-3/$part-4/$part-5"
+  mkdir -p "$deep"
+  [ $(( ${#PWD} + ${#deep} )) -gt 300 ] || fail "the deep path is only $(( ${#PWD} + ${#deep} )) characters"
+  row "a 300-character path: decode" 0 "" "equal:$deep/deep.bmp:ref.bmp" -- decode "$good" "$deep/deep.bmp"
+  row "a 300-character path: encode" 0 "" "png:$deep/deep.png" -- encode "$deep/deep.bmp" "$deep/deep.png"
+  row "a 300-character path: -o" 0 "" "equal:$deep/basn2c08.bmp:ref.bmp" -- decode -q "$good" -o "$deep"
+  row "a 300-character path, absolute" 0 "" "equal:$deep/abs.bmp:ref.bmp" -- decode "$good" "$PWD/$deep/abs.bmp"
+  # Two inputs whose outputs are one file: the second is refused, the first kept.
+  mkdir -p a b alias
+  cp "$good" a/photo.png
+  cp "$grey" b/PHOTO.PNG
+  if windows; then
+    # Names that differ only in case are one file on Windows.
+    row "outputs that differ only in case" 1 "b/PHOTO.PNG: not converted: alias/PHOTO.bmp was written from another input" \
+      "equal:alias/photo.bmp:ref.bmp" -- decode a/photo.png b/PHOTO.PNG -o alias
+  else
+    cp "$grey" b/other.png
+    ln -s photo.bmp alias/other.bmp
+    row "an output that is a link to another" 1 "b/other.png: not converted: alias/other.bmp was written from another input" \
+      "equal:alias/photo.bmp:ref.bmp" -- decode a/photo.png b/other.png -o alias
+  fi
+  [[ $out == *"1 converted, 1 failed"* ]] || fail "alias batch summary: $out"
+  # A list longer than any command line (Windows takes 32,767 characters).
+  mkdir -p many out600 outstd
+  local i list=() padding
+  padding=$(printf 'x%.0s' {1..40})
+  for i in $(seq -w 1 600); do
+    cp "$data/basn0g01.png" "many/$i-$padding.png"
+    list+=("$PWD/many/$i-$padding.png")
+  done
+  printf '%s\n' "${list[@]}" >list.txt
+  [ "$(wc -c <list.txt)" -gt 32767 ] || fail "the list has only $(wc -c <list.txt) characters"
+  row "600 files from a list" 0 "" "bmp:out600/001-$padding.bmp bmp:out600/600-$padding.bmp" -- decode --files-from list.txt -o out600
+  [[ $out == "600 converted, 0 failed" ]] || fail "600 files: $out"
+  [ "$(ls out600 | wc -l)" -eq 600 ] || fail "600 files: $(ls out600 | wc -l) outputs"
+  # From standard input, in UTF-16 with CR LF (as Windows editors write),
+  # together with the inputs on the command line.
+  { printf '\xff\xfe'; printf '%s\r\n' "$name.png" "${list[0]}" | iconv -f UTF-8 -t UTF-16LE; } >list16.txt
+  shell_row "a UTF-16 list on standard input" 0 "" "bmp:outstd/$name.bmp bmp:outstd/001-$padding.bmp bmp:outstd/basn0g08.bmp" \
+    "reviru decode --files-from - '$grey' -o outstd <list16.txt"
+  [[ $out == "3 converted, 0 failed" ]] || fail "UTF-16 list: $out"
+  row "info from a list" 0 "" "" -- info --files-from list.txt
+  [ "$(grep -c ': 32 x 32 pixels' <<<"$out")" -eq 600 ] || fail "info from a list: $(grep -c ': 32 x 32 pixels' <<<"$out") files described"
+  row "a list that is missing" 2 "cannot read the list of files 'missing.txt': no such file; nothing done" "" -- decode --files-from missing.txt -o outstd
+  if windows; then
+    names_on_windows
+  fi
+}
+
+# What only Windows has: cmd leaves wildcards to the program, file
+# attributes, files held open by other programs, temporaries that no signal
+# handler removed.
+names_on_windows() {
+  local good=$data/basn2c08.png
+  mkdir -p pattern wild
+  cp "$data"/basn0g0*.png pattern/
+  "${emulator[@]}" cmd /c 'bin\reviru.exe -v decode pattern\BASN0G0*.PNG -o wild' >stdout.txt 2>stderr.txt
+  status=$?
+  out=$(tr -d '\r' <stdout.txt)
+  err=$(tr -d '\r' <stderr.txt)
+  judge "a wildcard through cmd" 0 "module " "bmp:wild/basn0g01.bmp bmp:wild/basn0g02.bmp bmp:wild/basn0g04.bmp bmp:wild/basn0g08.bmp" \
+    'cmd /c "reviru.exe -v decode pattern\BASN0G0*.PNG -o wild"'
+  [[ $out == *"4 converted, 0 failed" ]] || fail "wildcard: $out"
+  "${emulator[@]}" cmd /c 'bin\reviru.exe decode pattern\nothing*.png -o wild' >stdout.txt 2>stderr.txt
+  status=$?
+  out=$(tr -d '\r' <stdout.txt)
+  err=$(tr -d '\r' <stderr.txt)
+  judge "a wildcard that matches nothing" 1 'reviru: pattern.nothing\*.png: no such file$' "" \
+    'cmd /c "reviru.exe decode pattern\nothing*.png -o wild"'
+  # A replaced output keeps the attributes the user gave it.
+  run decode "$good" system.bmp
+  "${emulator[@]}" cmd /c attrib +s system.bmp >/dev/null 2>&1
+  row "a replaced output keeps its attributes" 0 "" "bmp:system.bmp" -- decode "$data/basn0g08.png" system.bmp
+  [[ $("${emulator[@]}" cmd /c attrib system.bmp 2>/dev/null | tr -d '\r') == *S*system.bmp ]] || fail "system.bmp lost its system attribute"
+  # An output that another program holds open.
+  [ -n "$holder" ] || { fail "no --holder program given"; return; }
+  run decode "$good" held.bmp
+  snap held.bmp
+  local before
+  mkfifo hold.ctl
+  "${emulator[@]}" "$holder" held.bmp <hold.ctl >hold.out &
+  local holding=$!
+  exec 5>hold.ctl
+  local tries=0
+  until [ -s hold.out ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  before=$(ls -A)
+  row "an output held open by another program" 1 "cannot replace held.bmp: in use by another program" "same:held.bmp" -- decode "$data/basn0g08.png" held.bmp
+  [ "$(ls -A)" = "$before" ] || fail "an output in use: files beside it changed: $(diff <(echo "$before") <(ls -A))"
+  exec 5>&-
+  wait $holding
+  # Temporaries of processes that are gone go at the next run in their folder;
+  # one that a running program holds open stays.
+  mkdir -p stale
+  : >stale/.reviru-999996-1.tmp
+  : >stale/.reviru-999992-7.tmp
+  : >stale/keep.tmp
+  "${emulator[@]}" "$holder" stale/.reviru-999992-7.tmp <hold.ctl >hold.out &
+  holding=$!
+  exec 5>hold.ctl
+  tries=0
+  until [ -s hold.out ] || [ $tries -ge 100 ]; do sleep 0.1; tries=$((tries + 1)); done
+  run decode "$good" stale/new.bmp
+  local left
+  left=$(cd stale && ls -A | tr '\n' ' ')
+  printf '| %-58s | %3s | %-90s | %s\n' "reviru decode basn2c08.png stale/new.bmp" "$status" "${err:-(nothing)}" "left: $left"
+  [ "$left" = ".reviru-999992-7.tmp keep.tmp new.bmp " ] || fail "stale temporaries: left $left"
+  exec 5>&-
+  wait $holding
+  rm -f stale/.reviru-*
+  # A kill during an encode leaves its temporary file and its private module
+  # folder (nothing of the process runs then); the next run that writes into
+  # that folder removes the file, the next that makes a private folder the folder.
+  convert -size 4000x3000 gradient:red-blue -type TrueColor BMP3:slow.bmp
+  mkdir -p killed
+  "${emulator[@]}" "$reviru_path" encode --quality best-size slow.bmp killed/slow.png 2>/dev/null &
+  local encoding=$! seen= after
+  for tries in $(seq 1 2000); do
+    seen=$(ls -A killed | grep '^\.reviru-.*\.tmp$')
+    [ -n "$seen" ] || ! kill -0 $encoding 2>/dev/null || { sleep 0.01; continue; }
+    break
+  done
+  kill -9 $encoding 2>/dev/null
+  wait $encoding 2>/dev/null
+  local id=${seen#.reviru-} temporary folders
+  id=${id%%-*}
+  temporary=$(winepath -u "$("${emulator[@]}" cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+  folders=$(ls -d "$temporary/reviru-$id-"* 2>/dev/null)
+  [ -n "$folders" ] || fail "the killed encode (process $id) left no private folder in $temporary"
+  run encode --quality best-speed ref.bmp killed/next.png
+  after=$(ls -A killed | tr '\n' ' ')
+  folders=$(ls -d "$temporary/reviru-$id-"* 2>/dev/null)
+  printf '| %-58s | %3s | %-90s | %s\n' "kill -9 during an encode, then encode into its folder" "$status" "${err:-(nothing)}" "left: $after$folders"
+  [ -n "$seen" ] || fail "the encode ended before its temporary file was seen"
+  [ "$after" = "next.png " ] || fail "after a kill: left $after"
+  [ -z "$folders" ] || fail "after a kill: the private folder $folders is left"
 }
 
 case $scenario in
@@ -1155,6 +1325,7 @@ case $scenario in
   limits) limits ;;
   attributes) attributes ;;
   changing) changing ;;
+  names) names ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 if [ $failures -ne 0 ]; then

@@ -6,7 +6,9 @@
 # (adler32_sse2, adler32_avx2 and the like), which its own CPUID test picks.
 # (tzcnt may stay: GCC writes it as rep bsf where
 # only nonzero values reach it, which older processors run as bsf.) The
-# function names come from FILE.debug where the file itself is stripped.
+# function names come from FILE.debug where the file itself is stripped. The
+# exception tables (.gcc_except_table) lie in the code section too; their
+# bytes are data and are not read as instructions.
 # Usage: check_plain_i686.sh TOOL_PREFIX FILE   (TOOL_PREFIX: i686-w64-mingw32-)
 set -euo pipefail
 prefix=$1 file=$2
@@ -14,7 +16,7 @@ symbols=$file
 [ -f "$file.debug" ] && symbols=$file.debug
 # Code addresses as eight hex digits, so that they compare as strings.
 "${prefix}nm" -C -n --defined-only "$symbols" |
-  awk '$2 ~ /^[tT]$/ && $3 !~ /^\./ { name = $0; sub(/^[^ ]+ [^ ]+ /, "", name); print $1 "\t" name }' \
+  awk '$2 ~ /^[tT]$/ && ($3 !~ /^\./ || $3 == ".gcc_except_table") { name = $0; sub(/^[^ ]+ [^ ]+ /, "", name); print $1 "\t" name }' \
   > "${TMPDIR:-/tmp}/plain_i686.$$"
 trap 'rm -f "${TMPDIR:-/tmp}/plain_i686.$$"' EXIT
 "${prefix}objdump" -d --no-show-raw-insn "$file" |
@@ -29,6 +31,8 @@ trap 'rm -f "${TMPDIR:-/tmp}/plain_i686.$$"' EXIT
     while (length(address) < 8) address = "0" address
     while (current < count && at[current + 1] <= address) current++
     function_name = current > 0 ? name[current] : "(no symbol)"
+    # Exception tables lie among the code; their bytes are data, not instructions.
+    if (function_name == ".gcc_except_table") next
     if (function_name ~ /vector_loops::/) next
     if (function_name ~ /^[a-z0-9_]+_(sse2|avx2|avx512[a-z0-9_]*|pclmul[a-z0-9_]*|bmi2)$/) next
     if ($0 ~ /%[xyz]?mm[0-9]|\t(shrx|shlx|sarx|bzhi|pdep|pext|rorx|andn|bls[a-z]+|bextr|movnti|[lms]fence|ldmxcsr|stmxcsr|prefetch[a-z0-9]*|fisttp[a-z]*|popcnt|lzcnt|movbe|emms)( |$)/) {
