@@ -24,12 +24,17 @@ std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32
 std::int32_t FindChunk(ChunkSource& source, const char* wanted, std::int32_t offset);
 
 // One question of a walk: a chunk type, and where its first chunk stands, as
-// FindChunk would answer it.
+// FindChunk would answer it. A chunk that PNG places before the image data
+// (PLTE, pHYs) is asked for with beforeImageData: the walk then answers -1 for
+// it once it meets the first IDAT chunk, instead of walking the rest of the
+// file for a chunk that may not stand there.
 struct ChunkQuery {
     const char* wanted;
     std::int32_t position;
+    bool beforeImageData = false;
 };
 
-// Answers every query with one walk, which ends once all are found: each gets
-// what FindChunk for its type alone would give.
+// Answers every query with one walk, which ends once all are answered: each
+// gets what FindChunk for its type alone would give, or -1 for a chunk asked
+// for before the image data that the walk did not meet before it.
 void FindChunks(ChunkSource& source, std::int32_t offset, ChunkQuery* queries, int count);
