@@ -74,8 +74,3 @@ std::int32_t FindChunk(ChunkSource& source, const char* wanted, std::int32_t off
     FindChunks(source, offset, &query, 1);
     return query.position;
 }
-
-std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset) {
-    FileCalls calls(file, FileCalls::Family::Newer);
-    return FindChunk(calls, wanted, offset);
-}

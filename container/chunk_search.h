@@ -16,11 +16,6 @@ int ChunkTypeEquals(const void* a, const void* b);
 // after the signature at `offset`; -1 when the file ends without one; 0 when
 // the file cannot be positioned or read, has no signature at `offset`, or
 // holds a length that would carry the walk past a 32-bit file position.
-// Straight from the handle, with the newer family of file calls; moves the
-// file position.
-std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset);
-
-// The same from any source of the file's bytes.
 std::int32_t FindChunk(ChunkSource& source, const char* wanted, std::int32_t offset);
 
 // One question of a walk: a chunk type, and where its first chunk stands, as

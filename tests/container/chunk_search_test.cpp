@@ -8,6 +8,7 @@
 #include "container/file_window.h"
 #include "png_recipe.h"
 #include "support/temp_file.h"
+#include "support/handle_reads.h"
 
 namespace {
 

@@ -19,6 +19,11 @@ struct Footprint {
 };
 Footprint Measure();
 
+// Whether committedBytes tells what the module leaves behind: not under
+// AddressSanitizer, whose allocator keeps freed memory in quarantine (its
+// leak checker watches that build instead).
+bool CountsMemory();
+
 // The module loaded from the test program's folder, with the exports a
 // decode and a save use; library is null when it could not be loaded.
 struct Module {

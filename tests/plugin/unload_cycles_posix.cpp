@@ -38,6 +38,14 @@ Footprint Measure() {
     return footprint;
 }
 
+bool CountsMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 Module Load() {
     Module module;
     void* library = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -68,8 +68,10 @@ TEST_P(UnloadCycles, LeaveMemoryAndHandlesAsTheyWere) {
     const Footprint after = Measure();
     EXPECT_EQ(failed, 0) << "of " << kCycles << " cycles";
     EXPECT_FALSE(StillLoaded());
-    EXPECT_LE(after.committedBytes, before.committedBytes + kMemorySlack)
-        << "from " << before.committedBytes << " to " << after.committedBytes << " bytes";
+    if (CountsMemory()) {
+        EXPECT_LE(after.committedBytes, before.committedBytes + kMemorySlack)
+            << "from " << before.committedBytes << " to " << after.committedBytes << " bytes";
+    }
     EXPECT_LE(after.handles, before.handles + kHandleSlack)
         << "from " << before.handles << " to " << after.handles << " handles";
 }

@@ -42,6 +42,8 @@ Footprint Measure() {
     return footprint;
 }
 
+bool CountsMemory() { return true; }
+
 Module Load() {
     Module module;
     HMODULE library = LoadLibraryA(ModulePath().c_str());
