@@ -53,8 +53,8 @@ bool IsOnReadOnlyMedium(const char* path);
 bool ReadProfileSetting(const char* section, const char* key, std::int32_t defaultValue,
                         const char* path, std::int32_t* value);
 
-inline std::int32_t ReadProfileInt(const char* section, const char* key,
-                                   std::int32_t defaultValue, const char* path) {
+inline std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
+                                   const char* path) {
     std::int32_t value = defaultValue;
     return ReadProfileSetting(section, key, defaultValue, path, &value) ? value : defaultValue;
 }

@@ -4,7 +4,6 @@
 
 #include "../platform/memory.h"
 
-
 WaitingCallback installedCallback = nullptr;
 std::int32_t rangeStart = 0;
 std::int32_t rangeEnd = 0;

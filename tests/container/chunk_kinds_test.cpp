@@ -10,9 +10,9 @@
 #include "platform/memory.h"
 #include "png_recipe.h"
 #include "support/faulty_heap.h"
+#include "support/handle_reads.h"
 #include "support/host_services.h"
 #include "support/temp_file.h"
-#include "support/handle_reads.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/memory.h"
 #include "png_recipe.h"
 #include "support/faulty_heap.h"
-#include "support/temp_file.h"
 #include "support/handle_reads.h"
+#include "support/temp_file.h"
 
 namespace {
 

@@ -111,7 +111,8 @@ TEST_P(EveryPrefix, TheWholeFileGathersToOneCompleteDeflateStream) {
     TempFile file(whole_);
     ASSERT_EQ(FindChunk(file.Handle(), "IDAT", 0), static_cast<std::int32_t>(first->position));
     IdatChunk idat;
-    ASSERT_EQ(ReadFromHandle(idat, file.Handle(), static_cast<std::int32_t>(first->position)), ResultCode::Ok);
+    ASSERT_EQ(ReadFromHandle(idat, file.Handle(), static_cast<std::int32_t>(first->position)),
+              ResultCode::Ok);
     const Bytes stream = IdatStream(whole_, chunks_);
     ASSERT_EQ(Bytes(idat.data, idat.data + idat.length), stream);
 
@@ -134,7 +135,8 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         for (const ChunkPlace& place : chunks_) {
             PngChunk chunk;
-            const ResultCode result = ReadFromHandle(chunk, file.Handle(), static_cast<std::int32_t>(place.position));
+            const ResultCode result =
+                ReadFromHandle(chunk, file.Handle(), static_cast<std::int32_t>(place.position));
             EXPECT_EQ(result == ResultCode::Ok, size >= place.End()) << place.type;
         }
 
@@ -158,8 +160,9 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         if (const ChunkPlace* place = FirstOf(chunks_, "IDAT")) {
             IdatChunk idat;
-            ASSERT_EQ(ReadFromHandle(idat, file.Handle(), static_cast<std::int32_t>(place->position)),
-                      ResultCode::Ok);
+            ASSERT_EQ(
+                ReadFromHandle(idat, file.Handle(), static_cast<std::int32_t>(place->position)),
+                ResultCode::Ok);
             // Only bytes the cut file really holds, and exactly those of the stream.
             ASSERT_LE(idat.length, stream.size());
             EXPECT_EQ(Bytes(idat.data, idat.data + idat.length),
@@ -169,7 +172,8 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         if (const ChunkPlace* place = FirstOf(chunks_, "PLTE")) {
             PlteChunk plte;
-            const ResultCode result = ReadFromHandle(plte, file.Handle(), static_cast<std::int32_t>(place->position));
+            const ResultCode result =
+                ReadFromHandle(plte, file.Handle(), static_cast<std::int32_t>(place->position));
             EXPECT_EQ(result == ResultCode::Ok, size >= place->End());
             if (result == ResultCode::Ok) {
                 const RvPalette palette = plte.ToPalette();
@@ -180,7 +184,8 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         if (const ChunkPlace* place = FirstOf(chunks_, "pHYs")) {
             PhysChunk phys;
-            const ResultCode result = ReadFromHandle(phys, file.Handle(), static_cast<std::int32_t>(place->position));
+            const ResultCode result =
+                ReadFromHandle(phys, file.Handle(), static_cast<std::int32_t>(place->position));
             EXPECT_EQ(result == ResultCode::Ok, size >= place->End());
         }
 
