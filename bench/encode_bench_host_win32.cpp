@@ -4,14 +4,14 @@
 #include <algorithm>
 
 #include "encode_bench_host.h"
-#include "plugin/module_state.h"
+#include "platform/module_instance.h"
 
 namespace {
 
 // The program carries the module's resources and is the module: it gets no
 // DllMain call, so it names itself.
 const bool instanceSet = [] {
-    moduleInstance = GetModuleHandleA(nullptr);
+    platform::KeepModuleInstance(GetModuleHandleA(nullptr));
     return true;
 }();
 

@@ -34,12 +34,16 @@ void AnswerTheRest(ChunkQuery* queries, int count, std::int32_t outcome) {
 }
 
 // Gives the chunk at `position` of type `type` to the open queries of that
-// type; true when none is left open.
+// type; an IDAT chunk ends the open queries for chunks that must precede it.
+// True when none is left open.
 bool Answer(ChunkQuery* queries, int count, const std::uint8_t* type, std::int32_t position) {
+    const bool imageData = ChunkTypeEquals(type, "IDAT") != 0;
     bool allAnswered = true;
     for (int i = 0; i < count; ++i) {
         if (queries[i].position == 0 && ChunkTypeEquals(type, queries[i].wanted) != 0)
             queries[i].position = position;
+        else if (queries[i].position == 0 && imageData && queries[i].beforeImageData)
+            queries[i].position = -1;
         allAnswered = allAnswered && queries[i].position != 0;
     }
     return allAnswered;
@@ -69,9 +73,4 @@ std::int32_t FindChunk(ChunkSource& source, const char* wanted, std::int32_t off
     ChunkQuery query{wanted, 0};
     FindChunks(source, offset, &query, 1);
     return query.position;
-}
-
-std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset) {
-    FileCalls calls(file, FileCalls::Family::Newer);
-    return FindChunk(calls, wanted, offset);
 }

@@ -16,20 +16,20 @@ int ChunkTypeEquals(const void* a, const void* b);
 // after the signature at `offset`; -1 when the file ends without one; 0 when
 // the file cannot be positioned or read, has no signature at `offset`, or
 // holds a length that would carry the walk past a 32-bit file position.
-// Straight from the handle, with the newer family of file calls; moves the
-// file position.
-std::int32_t FindChunk(platform::FileHandle file, const char* wanted, std::int32_t offset);
-
-// The same from any source of the file's bytes.
 std::int32_t FindChunk(ChunkSource& source, const char* wanted, std::int32_t offset);
 
 // One question of a walk: a chunk type, and where its first chunk stands, as
-// FindChunk would answer it.
+// FindChunk would answer it. A chunk that PNG places before the image data
+// (PLTE, pHYs) is asked for with beforeImageData: the walk then answers -1 for
+// it once it meets the first IDAT chunk, instead of walking the rest of the
+// file for a chunk that may not stand there.
 struct ChunkQuery {
     const char* wanted;
     std::int32_t position;
+    bool beforeImageData = false;
 };
 
-// Answers every query with one walk, which ends once all are found: each gets
-// what FindChunk for its type alone would give.
+// Answers every query with one walk, which ends once all are answered: each
+// gets what FindChunk for its type alone would give, or -1 for a chunk asked
+// for before the image data that the walk did not meet before it.
 void FindChunks(ChunkSource& source, std::int32_t offset, ChunkQuery* queries, int count);

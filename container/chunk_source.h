@@ -13,8 +13,9 @@ class ChunkSource {
 public:
     virtual ~ChunkSource() = default;
     // Copies up to `count` bytes from `position` on into `buffer` and stores
-    // how many arrived in `*done`: fewer only where the file ends. On a
-    // failure `*done` counts the bytes that did arrive before it.
+    // how many arrived in `*done`: fewer only where the file ends. After a
+    // failure the bytes of `buffer` are not to be used: `*done` may count
+    // those of earlier pieces of the request (a FileWindow's copies) or none.
     virtual Fetched Fetch(std::int64_t position, void* buffer, std::uint32_t count,
                           std::uint32_t* done) = 0;
     // The file's size in bytes; false when the system cannot tell.

@@ -5,7 +5,7 @@
 #include "../platform/memory.h"
 
 FileWindow::FileWindow(platform::FileHandle file, std::uint32_t capacity)
-    : calls_(file, FileCalls::Family::Legacy), capacity_(capacity) {}
+    : calls_(file, FileCalls::Family::Legacy), capacity_(capacity != 0 ? capacity : kWindowBytes) {}
 
 FileWindow::~FileWindow() { platform::HeapRelease(bytes_); }
 

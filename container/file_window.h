@@ -19,6 +19,8 @@ class FileWindow : public ChunkSource {
 public:
     static constexpr std::uint32_t kWindowBytes = 64 * 1024;
 
+    // A capacity of 0 would hold nothing of any file and make every file
+    // read as empty: it is refused, and the window takes kWindowBytes.
     explicit FileWindow(platform::FileHandle file, std::uint32_t capacity = kWindowBytes);
     ~FileWindow() override;
     FileWindow(const FileWindow&) = delete;

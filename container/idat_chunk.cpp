@@ -5,7 +5,6 @@
 #include "../platform/memory.h"
 #include "byte_order.h"
 #include "chunk_search.h"
-#include "crc32.h"
 
 namespace {
 
@@ -78,11 +77,6 @@ bool GatherRun(ChunkSource& source, std::int32_t offset, std::uint8_t* buffer,
 
 }  // namespace
 
-ResultCode IdatChunk::Read(platform::FileHandle file, std::int32_t offset) {
-    FileCalls calls(file, FileCalls::Family::Newer);
-    return ReadFrom(calls, offset);
-}
-
 ResultCode IdatChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
     // No stale data: with no IDAT at `offset` the chunk is empty.
     Release();
@@ -106,10 +100,4 @@ ResultCode IdatChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
         data = nullptr;
     }
     return whole ? ResultCode::Ok : ResultCode::ReadError;
-}
-
-ResultCode IdatChunk::Write(platform::FileHandle file) {
-    SetType("IDAT");
-    crc = ChunkCrc(type, data, length);
-    return PngChunk::Write(file);
 }

@@ -1,6 +1,5 @@
 // The image data. Reading gathers the data of all consecutive IDAT chunks into
-// one buffer; writing puts `data` out as one IDAT chunk with its CRC (a save
-// writes its stream through an IdatStream).
+// one buffer. A save writes its stream through an IdatStream.
 //
 // After a Read, `length` is the number of bytes really gathered: when the file
 // ends inside an IDAT chunk, the data stops where the file does. A seek or read
@@ -12,8 +11,5 @@
 class IdatChunk : public PngChunk {
 public:
     IdatChunk() = default;
-    // Straight from the handle, with the newer family of file calls.
-    ResultCode Read(platform::FileHandle file, std::int32_t offset) override;
     ResultCode ReadFrom(ChunkSource& source, std::int32_t offset) override;
-    ResultCode Write(platform::FileHandle file) override;
 };

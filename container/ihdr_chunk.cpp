@@ -12,10 +12,14 @@ enum HeaderByte : int { kBitDepth = 8, kColorType = 9, kInterlace = 12 };
 
 std::int32_t ChannelsOfColorType(std::uint8_t colorType) {
     switch (colorType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
@@ -37,6 +41,8 @@ ResultCode IhdrChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
     height = static_cast<std::int32_t>(LoadBigEndian32(data + 4));
     const std::uint8_t depth = data[kBitDepth];
     const std::uint8_t colorType = data[kColorType];
+    headerBitDepth = depth;
+    headerColorType = colorType;
     bitsPerPixel = depth;
     bitDepth = depth;
     interlaceMethod = data[kInterlace];
@@ -73,6 +79,5 @@ ResultCode IhdrChunk::Write(platform::FileHandle file) {
 
 int IhdrChunk::IsGray() const {
     if (rawHeader == nullptr) return 0;
-    const std::uint8_t colorType = rawHeader[kColorType];
-    return colorType == 0 || colorType == 4 ? 1 : 0;
+    return headerColorType == 0 || headerColorType == 4 ? 1 : 0;
 }

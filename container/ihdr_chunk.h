@@ -1,5 +1,6 @@
-// The image header. Reading derives the geometry the decoders need; the save
-// pipeline fills the writing fields of the module-wide saveHeader.
+// The image header, the one place that knows where its fields lie. Reading
+// fills the fields and derives what the decoders need; the save pipeline
+// fills the writing fields of the module-wide saveHeader.
 #pragma once
 
 #include "png_chunk.h"
@@ -25,6 +26,6 @@ public:
     std::uint8_t compressionMethod = 0; // written; always 0
     std::uint8_t filterType = 0;        // the encoder's row filter; not written
     std::uint8_t interlaceMethod = 0;   // 0 none, else Adam7
-    std::uint8_t headerBitDepth = 0;    // written
-    std::uint8_t headerColorType = 0;   // written
+    std::uint8_t headerBitDepth = 0;    // the bit depth byte, as read or to be written
+    std::uint8_t headerColorType = 0;   // the colour type byte, as read or to be written
 };

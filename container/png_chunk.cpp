@@ -37,11 +37,6 @@ int PngChunk::IsPublic() { return PropertyBitClear(type[1]) ? 1 : 0; }
 
 int PngChunk::IsUnsafeToCopy() { return PropertyBitClear(type[3]) ? 1 : 0; }
 
-ResultCode PngChunk::Read(platform::FileHandle file, std::int32_t offset) {
-    FileCalls calls(file, FileCalls::Family::Legacy);
-    return ReadFrom(calls, offset);
-}
-
 ResultCode PngChunk::ReadFrom(ChunkSource& source, std::int32_t offset) {
     std::uint8_t head[8];
     const ResultCode headRead = ReadExactly(source, offset, head, sizeof head);

@@ -22,11 +22,9 @@ public:
     virtual int IsCritical();
     virtual int IsPublic();
     virtual int IsUnsafeToCopy();
-    // Reads the chunk whose length field lies at `offset` from the file's start,
-    // straight from the handle with the older family of file calls; ends
-    // right after the chunk. The CRC is taken as it stands; nothing is verified.
-    virtual ResultCode Read(platform::FileHandle file, std::int32_t offset);
-    // The same from any source of the file's bytes; the chunk kinds replace this.
+    // Reads the chunk whose length field lies at `offset` from the file's
+    // start, from any source of the file's bytes; the chunk kinds replace
+    // this. The CRC is taken as it stands; nothing is verified.
     virtual ResultCode ReadFrom(ChunkSource& source, std::int32_t offset);
     // Writes length, type, data and crc as they are, at the current position.
     virtual ResultCode Write(platform::FileHandle file);

@@ -6,7 +6,6 @@
 namespace {
 
 enum ColorType : std::uint8_t { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, RgbAlpha = 6 };
-enum HeaderByte : int { kBitDepthByte = 8, kColorTypeByte = 9 };
 
 struct AcceptedPair {
     std::uint8_t colorType;
@@ -43,8 +42,7 @@ bool FitsHostRecord(std::uint32_t width, std::int32_t height, std::uint32_t dibB
 ResultCode ComputeDecodeGeometry(const IhdrChunk& header, DecodeGeometry* geometry) {
     if (geometry == nullptr || header.rawHeader == nullptr) return ResultCode::BadArgument;
     DibFormat format{};
-    if (!LookUpDibFormat(header.rawHeader[kColorTypeByte], header.rawHeader[kBitDepthByte],
-                         &format))
+    if (!LookUpDibFormat(header.headerColorType, header.headerBitDepth, &format))
         return ResultCode::BadHeader;
     if (!FitsHostRecord(header.width, header.height, format.bitsPerPixel))
         return ResultCode::BadHeader;

@@ -48,7 +48,7 @@ struct DecodeGeometry {
     bool twoBit;  // 2-bit pixels, widened to 4 in the DIB
 };
 
-// Fills `geometry` from a header that IhdrChunk::Read accepted. BadHeader for a
+// Fills `geometry` from a header that IhdrChunk::ReadFrom accepted. BadHeader for a
 // pair outside the table, for a header whose derived fields disagree with it,
 // and for an image beyond the host record's limits: nothing is decoded then.
 ResultCode ComputeDecodeGeometry(const IhdrChunk& header, DecodeGeometry* geometry);

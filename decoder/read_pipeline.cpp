@@ -8,7 +8,6 @@
 #include "container/plte_chunk.h"
 #include "decode_geometry.h"
 #include "platform/memory.h"
-#include "plugin/dib_layout.h"
 #include "plugin/module_call.h"
 #include "plugin/module_state.h"
 #include "resolution.h"
@@ -16,7 +15,6 @@
 namespace {
 
 constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
-enum HeaderByte : int { kBitDepthByte = 8, kColorTypeByte = 9 };
 
 // The resolution of the pHYs chunk at `position` (FindChunk's answer) in
 // pixels per metre; 0 and 0 when there is none or it cannot be read.
@@ -41,34 +39,6 @@ platform::PaletteHandle ReadPalette(ChunkSource& file, std::int32_t position) {
 
 }  // namespace
 
-ResultCode MapHeaderToDib(const IhdrChunk& header, BitmapInfoHeader* dib,
-                          std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY) {
-    if (dib == nullptr) return ResultCode::BadArgument;
-    dib->biSize = sizeof(BitmapInfoHeader);
-    dib->biWidth = static_cast<std::int32_t>(header.width);
-    dib->biHeight = header.height;  // positive: the rows are stored bottom-up
-    dib->biPlanes = 1;
-    dib->biCompression = 0;  // BI_RGB
-    dib->biXPelsPerMeter = pixelsPerMetreX;
-    dib->biYPelsPerMeter = pixelsPerMetreY;
-    dib->biClrImportant = 0;
-
-    DibFormat format{};
-    if (header.rawHeader == nullptr || !LookUpDibFormat(header.rawHeader[kColorTypeByte],
-                                                        header.rawHeader[kBitDepthByte], &format))
-        return ResultCode::BadHeader;
-    // The record holds width and height in signed 16 bits and the row length in
-    // unsigned 16 bits; a block sized from truncated values would be too small
-    // for the image, so such a file is not described at all.
-    if (!FitsHostRecord(header.width, header.height, format.bitsPerPixel))
-        return ResultCode::BadHeader;
-    dib->biBitCount = format.bitsPerPixel;
-    dib->biClrUsed = format.coloursUsed;
-    dib->biSizeImage = static_cast<std::uint32_t>(DibStride(header.width, format.bitsPerPixel)) *
-                       static_cast<std::uint32_t>(header.height);
-    return ResultCode::Ok;
-}
-
 std::int16_t DotsPerInch(std::int32_t pixelsPerMetre) {
     // A value above PNG's 2^31 - 1 (negative here) is no resolution.
     if (pixelsPerMetre <= 0) return 0;
@@ -77,15 +47,16 @@ std::int16_t DotsPerInch(std::int32_t pixelsPerMetre) {
     return resolution::DotsPerInch(static_cast<std::uint32_t>(pixelsPerMetre));
 }
 
-void FillImageHeader(ImageHeader* header, const BitmapInfoHeader& dib) {
+void FillImageHeader(ImageHeader* header, const DecodeGeometry& geometry,
+                     std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY) {
+    // The geometry holds only images the record can describe (FitsHostRecord).
     header->format = 1;
-    header->width = static_cast<std::int16_t>(static_cast<std::uint16_t>(dib.biWidth));
-    header->height = static_cast<std::int16_t>(static_cast<std::uint16_t>(dib.biHeight));
-    const std::int32_t bytesPerLine = (dib.biBitCount * dib.biWidth + 31) / 32 * 4;
-    header->bytesPerLine = static_cast<std::uint16_t>(bytesPerLine);
-    header->bitsPerPixel = static_cast<std::int16_t>(dib.biBitCount);
-    header->xResolution = DotsPerInch(dib.biXPelsPerMeter);
-    header->yResolution = DotsPerInch(dib.biYPelsPerMeter);
+    header->width = static_cast<std::int16_t>(geometry.width);
+    header->height = static_cast<std::int16_t>(geometry.height);
+    header->bytesPerLine = static_cast<std::uint16_t>(geometry.stride);
+    header->bitsPerPixel = static_cast<std::int16_t>(geometry.dibBitsPerPixel);
+    header->xResolution = DotsPerInch(pixelsPerMetreX);
+    header->yResolution = DotsPerInch(pixelsPerMetreY);
     header->palette = 0;
     header->reserved1 = 0;
     header->reserved2 = 0;
@@ -120,7 +91,9 @@ RvPalette RV_API fioReadPalette(RvFile file) {
     const ModuleCall call;
     if (!call.entered()) return 0;
     FileWindow window(file);
-    return ReadPalette(window, FindChunk(window, "PLTE", 0));
+    ChunkQuery palette{"PLTE", 0, true};
+    FindChunks(window, 0, &palette, 1);
+    return ReadPalette(window, palette.position);
 }
 
 int32_t RV_API fioReadHeader(RvFile file, ImageHeader* header, int32_t wantPalette) {
@@ -128,20 +101,21 @@ int32_t RV_API fioReadHeader(RvFile file, ImageHeader* header, int32_t wantPalet
     if (!call.entered()) return 0;
     // One walk finds the resolution and, when it is wanted, the palette.
     FileWindow window(file);
-    ChunkQuery found[2] = {{"pHYs", 0}, {"PLTE", 0}};
+    ChunkQuery found[2] = {{"pHYs", 0, true}, {"PLTE", 0, true}};
     FindChunks(window, 0, found, wantPalette != 0 ? 2 : 1);
     ReadResolution(window, found[0].position);
     IhdrChunk ihdr;
     if (ihdr.ReadFrom(window, kIhdrOffset) != ResultCode::Ok) return 0;
-    BitmapInfoHeader dib{};
-    if (MapHeaderToDib(ihdr, &dib, resolutionX, resolutionY) != ResultCode::Ok) return 0;
+    DecodeGeometry geometry{};
+    if (ComputeDecodeGeometry(ihdr, &geometry) != ResultCode::Ok) return 0;
     if (header == nullptr) return 0;
-    FillImageHeader(header, dib);
+    FillImageHeader(header, geometry, resolutionX, resolutionY);
     if (wantPalette != 0) {
         header->palette = ReadPalette(window, found[1].position);
         if (header->palette == 0 && ihdr.IsGray() != 0)
-            header->palette = MakeGrayPalette(
-                dib.biBitCount, static_cast<std::uint32_t>(ihdr.bitDepth > 8 ? 8 : ihdr.bitDepth));
+            header->palette =
+                MakeGrayPalette(geometry.dibBitsPerPixel,
+                                static_cast<std::uint32_t>(ihdr.bitDepth > 8 ? 8 : ihdr.bitDepth));
     }
     return 1;
 }

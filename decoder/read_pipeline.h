@@ -1,4 +1,4 @@
-// Describing a PNG file to the host: the header mapping behind fioReadHeader.
+// Describing a PNG file to the host: the record that fioReadHeader fills.
 #pragma once
 
 #include <cstdint>
@@ -7,36 +7,14 @@
 #include "platform/palette.h"
 #include "reviru32.h"
 
-class IhdrChunk;
+struct DecodeGeometry;
 
-// The module's DIB description, laid out and named as the Windows
-// BITMAPINFOHEADER; it only ever lives inside the module, as the source the
-// host's ImageHeader is filled from.
-struct BitmapInfoHeader {
-    std::uint32_t biSize;
-    std::int32_t biWidth;
-    std::int32_t biHeight;
-    std::uint16_t biPlanes;
-    std::uint16_t biBitCount;
-    std::uint32_t biCompression;
-    std::uint32_t biSizeImage;
-    std::int32_t biXPelsPerMeter;
-    std::int32_t biYPelsPerMeter;
-    std::uint32_t biClrUsed;
-    std::uint32_t biClrImportant;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40, "laid out as BITMAPINFOHEADER");
-
-// Maps a header that IhdrChunk::Read accepted to its DIB description. BadHeader
-// for a colour type and bit depth pair outside the accepted table, and for an
-// image that the host's record cannot describe (width or height above 32767, a
-// DIB row above 65535 bytes); BadArgument without an output record.
-ResultCode MapHeaderToDib(const IhdrChunk& header, BitmapInfoHeader* dib,
-                          std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY);
-
-// Fills the host's record from a DIB description; the two alignment spans of
-// the record keep the host's bytes.
-void FillImageHeader(ImageHeader* header, const BitmapInfoHeader& dib);
+// Fills the host's record from the geometry of the file's header (the one
+// mapping of a header to its DIB that both reading exports use) and the
+// resolution in pixels per metre; the two alignment spans of the record keep
+// the host's bytes.
+void FillImageHeader(ImageHeader* header, const DecodeGeometry& geometry,
+                     std::int32_t pixelsPerMetreX, std::int32_t pixelsPerMetreY);
 
 // Dots per inch from pixels per metre, rounded to the nearest whole number.
 std::int16_t DotsPerInch(std::int32_t pixelsPerMetre);

@@ -110,7 +110,7 @@ std::uint64_t DibBytesOfSaveHeader() {
 }
 
 ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) {
-    loadSaveOptions();
+    if (!loadSaveOptions()) return ResultCode::OutOfMemory;
     saveHeader.interlaceMethod = interlaceSetting != 0 ? 1 : 0;
     IdatStream idat;
     const Compression compression = CompressionFor(qualitySetting);

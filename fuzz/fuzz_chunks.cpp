@@ -20,6 +20,7 @@
 #include "fuzz_support.h"
 #include "platform/palette.h"
 #include "support/faulty_heap.h"
+#include "support/handle_reads.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void ReadAsGeneric(RvFile file, const Input& input, std::int32_t offset) {
     PngChunk chunk;
     // Twice into the same object: a second Read replaces the first one's buffer.
     for (int round = 0; round < 2; ++round) {
-        const ResultCode result = chunk.Read(file, offset);
+        const ResultCode result = ReadFromHandle(chunk, file, offset);
         FUZZ_CHECK(IsResultCode(result));
         if (result == ResultCode::Ok) CheckWholeChunk(chunk, input, offset);
     }
@@ -98,7 +99,7 @@ void ReadAsGeneric(RvFile file, const Input& input, std::int32_t offset) {
 
 void ReadAsHeader(RvFile file, const Input& input, std::int32_t offset) {
     IhdrChunk chunk;
-    const ResultCode result = chunk.Read(file, offset);
+    const ResultCode result = ReadFromHandle(chunk, file, offset);
     FUZZ_CHECK(IsResultCode(result));
     if (result != ResultCode::Ok) return;
     CheckWholeChunk(chunk, input, offset);
@@ -114,7 +115,7 @@ void ReadAsHeader(RvFile file, const Input& input, std::int32_t offset) {
 
 void ReadAsImageData(RvFile file, const Input& input, std::int32_t offset) {
     IdatChunk chunk;
-    const ResultCode result = chunk.Read(file, offset);
+    const ResultCode result = ReadFromHandle(chunk, file, offset);
     FUZZ_CHECK(IsResultCode(result));
     if (result != ResultCode::Ok) return;
     const std::vector<std::uint8_t> expected = IdatRun(input, offset);
@@ -126,7 +127,7 @@ void ReadAsImageData(RvFile file, const Input& input, std::int32_t offset) {
 
 void ReadAsResolution(RvFile file, const Input& input, std::int32_t offset) {
     PhysChunk chunk;
-    const ResultCode result = chunk.Read(file, offset);
+    const ResultCode result = ReadFromHandle(chunk, file, offset);
     FUZZ_CHECK(IsResultCode(result));
     if (result != ResultCode::Ok) return;
     CheckWholeChunk(chunk, input, offset);
@@ -142,7 +143,7 @@ void ReadAsResolution(RvFile file, const Input& input, std::int32_t offset) {
 
 void ReadAsPalette(RvFile file, const Input& input, std::int32_t offset) {
     PlteChunk chunk;
-    const ResultCode result = chunk.Read(file, offset);
+    const ResultCode result = ReadFromHandle(chunk, file, offset);
     FUZZ_CHECK(IsResultCode(result));
     if (result != ResultCode::Ok) return;
     CheckWholeChunk(chunk, input, offset);

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "fuzz_support.h"
-#include "plugin/module_state.h"
+#include "platform/module_instance.h"
 
 namespace fuzz {
 
@@ -45,7 +45,7 @@ Bytes MemoryFile::Contents() const {
 void PrepareModule() {
     // A program has no DLL entry call: the string resources the save reads
     // come from the resource script linked into the program.
-    moduleInstance = GetModuleHandleA(nullptr);
+    platform::KeepModuleInstance(GetModuleHandleA(nullptr));
 }
 
 void DeletePalette(RvPalette palette) { DeleteObject(palette); }

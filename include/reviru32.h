@@ -45,7 +45,13 @@
  * Outside Windows the module also exports a few host services (prefix "rv"):
  * palettes, movable memory blocks, the current cursor and the presenter that
  * shows the save-options dialog. A Linux host needs nothing but this header and
- * the library.
+ * the library. Every rv service may be called from any thread, at any time,
+ * and from inside the module's calls to the host (the WaitingCallback, the
+ * presenter): the palette, memory and cursor services never wait for an
+ * export, and rvSetDialogPresenter waits for the export running on another
+ * thread (an open dialog, until it closes) and is refused on the thread
+ * inside the module. The calls on a dialog (rvDialog*) belong to the
+ * presenter call that received it.
  */
 #ifndef REVIRU32_H
 #define REVIRU32_H
@@ -171,7 +177,9 @@ uint32_t rvMemorySize(RvMemory memory);
 int rvFreeMemory(RvMemory memory);
 
 /* The cursor the module last made current: rvCursorWait while a pixel
- * operation runs, the host's cursor (rvCursorArrow by default) otherwise. */
+ * operation runs, the host's cursor (rvCursorArrow by default) otherwise.
+ * rvCurrentCursor only reads it; an operation puts back the cursor that was
+ * current when it began. */
 enum { rvCursorArrow = 1, rvCursorWait = 2 };
 uint32_t rvCurrentCursor(void);
 void rvSetCurrentCursor(uint32_t cursor);
@@ -188,8 +196,14 @@ void rvSetCurrentCursor(uint32_t cursor);
 typedef struct RvDialog RvDialog;
 typedef int (*RvDialogPresenter)(RvDialog* dialog, void* context);
 
-/* Installs the presenter (null uninstalls it); context is passed on to it. */
-void rvSetDialogPresenter(RvDialogPresenter presenter, void* context);
+/* Installs the presenter (null uninstalls it) with the context that is
+ * passed on to it; a dialog is always shown with a presenter and the context
+ * installed with it. While another thread runs an export (a dialog is open,
+ * say) the call waits until it has returned, so a presenter is never removed
+ * under an open dialog. Returns 1 once installed; 0, changing nothing, when
+ * called on the thread that is inside the module (from the presenter or the
+ * WaitingCallback), where waiting would never end. */
+int rvSetDialogPresenter(RvDialogPresenter presenter, void* context);
 
 /* The kinds of control a dialog holds; every one is a button-class control. */
 enum {

@@ -1,10 +1,12 @@
 // The host's file handle, through the two families of calls the module uses.
 //
-// The generic chunk read and write use the older family (LegacySeek, LegacyRead,
-// LegacyWrite); the chunk search, the IDAT gathering and the fixed signature
-// and IEND bytes use the newer one (SetFilePosition, ReadFromFile, WriteToFile).
-// Both work on the one handle the host passes; the module never opens, closes,
-// truncates or flushes it.
+// Every read (the reading exports' FileWindow: chunk search, chunks and the
+// IDAT gathering) and the chunk writes of a save use the older family
+// (LegacySeek, LegacyRead, LegacyWrite); the fixed signature and IEND bytes of
+// a save go out through the newer one (WriteToFile), whose positioning and
+// reading calls (SetFilePosition, ReadFromFile) serve FileCalls of that
+// family. Both work on the one handle the host passes; the module never
+// opens, closes, truncates or flushes it.
 #pragma once
 
 #include <cstdint>

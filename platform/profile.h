@@ -22,8 +22,10 @@ extern const char kDirectorySeparator;
 
 // The full path of the module's own file, zero-terminated in `buffer` of `size`
 // bytes and cut after the last whole character that fits; returns its length
-// (size or more when it was cut), 0 on failure.
-std::uint32_t ModuleFileName(char* buffer, std::uint32_t size);
+// (size or more when it was cut), 0 on failure. `outOfMemory`, when given,
+// tells a failure for lack of memory (the path is there, but could not be
+// fetched) from one where the system cannot tell the path.
+std::uint32_t ModuleFileName(char* buffer, std::uint32_t size, bool* outOfMemory = nullptr);
 
 // True when `path` lies where the profile cannot be kept beside it: a CD-ROM
 // drive on Windows (the drive type of its first three characters); elsewhere
@@ -42,8 +44,20 @@ bool IsOnReadOnlyMedium(const char* path);
 // or more, which the system's profile functions do not take, is reached
 // through the short (8.3) form of its folder; where the volume gives none,
 // the file cannot be reached: reads give the default and writes fail.
-std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
-                            const char* path);
+//
+// ReadProfileSetting puts that value into `*value` and returns true; it
+// returns false when the profile could not be read for lack of memory, so
+// that a caller that must act on the stored value only can tell that from a
+// missing key (`*value` is then not to be used). ReadProfileInt gives the
+// default then as well.
+bool ReadProfileSetting(const char* section, const char* key, std::int32_t defaultValue,
+                        const char* path, std::int32_t* value);
+
+inline std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
+                                   const char* path) {
+    std::int32_t value = defaultValue;
+    return ReadProfileSetting(section, key, defaultValue, path, &value) ? value : defaultValue;
+}
 
 // Sets `key` in `section` of the profile at `path` to `value`, creating the
 // file, the section or the key as needed. True only when the file holds the

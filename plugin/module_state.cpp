@@ -4,9 +4,6 @@
 
 #include "../platform/memory.h"
 
-void* moduleInstance = nullptr;
-platform::CursorHandle savedCursor = 0;
-
 WaitingCallback installedCallback = nullptr;
 std::int32_t rangeStart = 0;
 std::int32_t rangeEnd = 0;

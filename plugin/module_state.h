@@ -8,15 +8,7 @@
 
 #include <cstdint>
 
-#include "../platform/cursor.h"
 #include "reviru32.h"
-
-// The module's instance handle (HINSTANCE on Windows), kept by the entry
-// function; the dialog and the string resources are loaded through it.
-extern void* moduleInstance;
-
-// The cursor that was current when a pixel operation showed the wait cursor.
-extern platform::CursorHandle savedCursor;
 
 // Progress reporting: the host's callback (null when none is installed) and
 // the range of the latest beginProgress, kept between operations.

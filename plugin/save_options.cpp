@@ -77,7 +77,9 @@ extern "C" int32_t RV_API fioSetSaveOption(void) {
     // presenter) gets the answer of a dialog that could not be shown.
     const ModuleCall call;
     if (!call.entered()) return -1;
-    loadSaveOptions();
+    // Without the stored choice the dialog would show, and OK would store,
+    // settings the user never made: it is not shown.
+    if (!loadSaveOptions()) return -1;
     const std::intptr_t endCode =
         platform::ShowModalDialog(IDD_SAVE_OPTIONS, saveOptionsDialogProc);
     // The end code travels as a 16-bit value: -1, the failure to show the

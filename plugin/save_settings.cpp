@@ -17,12 +17,20 @@ namespace {
 
 // The bare name: the platform's profile service looks for it in its default
 // place.
-void UseBareName() { platform::LoadModuleString(IDS_PROFILE_NAME, profilePath, kProfilePathSize); }
+bool UseBareName() {
+    platform::LoadModuleString(IDS_PROFILE_NAME, profilePath, kProfilePathSize);
+    return true;
+}
 
 }  // namespace
 
-void locateProfile() {
-    const std::uint32_t length = platform::ModuleFileName(profilePath, kProfilePathSize);
+bool locateProfile() {
+    bool outOfMemory = false;
+    const std::uint32_t length =
+        platform::ModuleFileName(profilePath, kProfilePathSize, &outOfMemory);
+    // The module's folder is there but could not be named: any other place
+    // would be some other profile.
+    if (outOfMemory) return false;
     if (length == 0 || platform::IsOnReadOnlyMedium(profilePath)) return UseBareName();
     // The buffer holds any path the system names, so neither a cut path nor
     // a directory without room for the name is met; should one be, the
@@ -37,13 +45,20 @@ void locateProfile() {
     if (directoryLength + static_cast<std::size_t>(nameLength) >= kProfilePathSize)
         return UseBareName();
     std::memcpy(profilePath + directoryLength, fileName, static_cast<std::size_t>(nameLength) + 1);
+    return true;
 }
 
-void loadSaveOptions() {
+bool loadSaveOptions() {
     platform::LoadModuleString(IDS_SECTION_PNG, sectionName, kProfileTextSize);
-    locateProfile();
+    if (!locateProfile()) return false;
     platform::LoadModuleString(IDS_KEY_INTERLACE, keyName, kProfileTextSize);
-    interlaceSetting = platform::ReadProfileInt(sectionName, keyName, 0, profilePath);
+    std::int32_t interlace = 0;
+    if (!platform::ReadProfileSetting(sectionName, keyName, 0, profilePath, &interlace))
+        return false;
     platform::LoadModuleString(IDS_KEY_QUALITY, keyName, kProfileTextSize);
-    qualitySetting = platform::ReadProfileInt(sectionName, keyName, 0, profilePath);
+    std::int32_t quality = 0;
+    if (!platform::ReadProfileSetting(sectionName, keyName, 0, profilePath, &quality)) return false;
+    interlaceSetting = interlace;
+    qualitySetting = quality;
+    return true;
 }

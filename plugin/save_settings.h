@@ -32,9 +32,12 @@ extern char keyName[kProfileTextSize];
 // profile's name, whatever the directory's name and length, or the bare name
 // when the module lies on a CD-ROM drive (a read-only medium; on the
 // portable build also a folder the user may not write) or when the system
-// cannot tell the module's path.
-void locateProfile();
+// cannot tell the module's path. False, with no path to use, when the
+// module's path could not be fetched for lack of memory.
+bool locateProfile();
 
 // Loads sectionName, runs locateProfile and reads both settings; a missing
-// file, section or key reads as 0.
-void loadSaveOptions();
+// file, section or key reads as 0. False, with the settings as they were,
+// when the profile could not be located or read for lack of memory: the
+// caller fails rather than act on values the user did not choose.
+bool loadSaveOptions();

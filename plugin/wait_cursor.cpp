@@ -1,8 +1,5 @@
 #include "wait_cursor.h"
 
-#include "../platform/cursor.h"
-#include "module_state.h"
+WaitCursor::WaitCursor() : previous_(platform::MakeCursorCurrent(platform::LoadWaitCursor())) {}
 
-WaitCursor::WaitCursor() { savedCursor = platform::MakeCursorCurrent(platform::LoadWaitCursor()); }
-
-WaitCursor::~WaitCursor() { platform::MakeCursorCurrent(savedCursor); }
+WaitCursor::~WaitCursor() { platform::MakeCursorCurrent(previous_); }

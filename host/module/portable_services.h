@@ -20,7 +20,7 @@ struct PortableServices {
     uint32_t (*getPaletteSize)(RvPalette) = nullptr;
     uint32_t (*getPaletteEntries)(RvPalette, uint32_t, uint32_t, RvPaletteEntry*) = nullptr;
     int (*deletePalette)(RvPalette) = nullptr;
-    void (*setDialogPresenter)(RvDialogPresenter, void*) = nullptr;
+    int (*setDialogPresenter)(RvDialogPresenter, void*) = nullptr;
     const char* (*dialogCaption)(const RvDialog*) = nullptr;
     uint32_t (*dialogControlCount)(const RvDialog*) = nullptr;
     int (*dialogGetControl)(const RvDialog*, uint32_t, RvDialogControl*) = nullptr;

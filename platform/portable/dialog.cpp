@@ -5,6 +5,7 @@
 
 #include "../../resources/save_options_dialog.h"
 #include "../dialog.h"
+#include "../module_lock.h"
 #include "reviru32.h"
 
 namespace {
@@ -12,8 +13,32 @@ namespace {
 // Room for the controls of the largest template the module has.
 constexpr unsigned kMaxControls = 16;
 
-RvDialogPresenter installedPresenter = nullptr;
-void* presenterContext = nullptr;
+// The host's presenter and the context it goes with, installed and read as
+// one under the module lock. A dialog runs inside fioSetSaveOption, which
+// holds that lock until the dialog has closed, so the presenter a dialog is
+// shown with stays installed for the dialog's whole run.
+struct Presenter {
+    RvDialogPresenter show;
+    void* context;
+};
+
+Presenter installedPresenter{nullptr, nullptr};
+
+// Holds the module lock for a scope: takes it unless the calling thread
+// holds it already (the export that shows the dialog), in which case that
+// holder keeps it.
+class HeldModuleLock {
+public:
+    HeldModuleLock() : taken_(platform::EnterModuleLock()) {}
+    ~HeldModuleLock() {
+        if (taken_) platform::LeaveModuleLock();
+    }
+    HeldModuleLock(const HeldModuleLock&) = delete;
+    HeldModuleLock& operator=(const HeldModuleLock&) = delete;
+
+private:
+    bool taken_;
+};
 
 bool IsCheckable(ControlKind kind) {
     return kind == ControlKind::AutoCheckBox || kind == ControlKind::AutoRadioButton;
@@ -89,15 +114,17 @@ std::int32_t PublicKind(ControlKind kind) {
 namespace platform {
 
 std::intptr_t ShowModalDialog(unsigned templateId, DialogProcedure procedure) {
+    const HeldModuleLock lock;
+    const Presenter presenter = installedPresenter;
     const DialogTemplate* layout = FindDialogTemplate(templateId);
-    if (installedPresenter == nullptr || layout == nullptr || procedure == nullptr ||
+    if (presenter.show == nullptr || layout == nullptr || procedure == nullptr ||
         layout->controlCount > kMaxControls) {
         return -1;
     }
     RvDialog dialog{layout, procedure, {}, false, 0};
     procedure(&dialog, kMessageInitDialog, 0, 0);
     if (!dialog.ended) {
-        const int shown = installedPresenter(&dialog, presenterContext);
+        const int shown = presenter.show(&dialog, presenter.context);
         if (!dialog.ended && shown == 0) return -1;
         // A presenter that returns with the dialog open has let the user go
         // away from it: close it as the close box does.
@@ -140,9 +167,14 @@ bool IsChecked(DialogWindow dialog, int id) {
 
 extern "C" {
 
-void rvSetDialogPresenter(RvDialogPresenter presenter, void* context) {
-    installedPresenter = presenter;
-    presenterContext = presenter != nullptr ? context : nullptr;
+int rvSetDialogPresenter(RvDialogPresenter presenter, void* context) {
+    // Waits for a dialog (or any other export) that another thread runs; a
+    // call from the thread inside the module (the presenter itself, the
+    // progress callback) would wait for itself and is refused instead.
+    if (!platform::EnterModuleLock()) return 0;
+    installedPresenter = Presenter{presenter, presenter != nullptr ? context : nullptr};
+    platform::LeaveModuleLock();
+    return 1;
 }
 
 const char* rvDialogCaption(const RvDialog* dialog) {

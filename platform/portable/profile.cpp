@@ -33,8 +33,10 @@
 // The profile service stands in for the operating system's, so it keeps its
 // text in standard strings rather than on the module's heap, just as the
 // Windows functions use memory of their own. Nothing it throws leaves it:
-// a failed allocation reads as no profile and fails a write, and the
-// descriptors and temporary files it holds are given back on the way out.
+// a failed allocation fails the read (never a read of some other profile or
+// of the defaults) and the write, and the descriptors and temporary files it
+// holds are given back on the way out. Where the module's own file lies is
+// found without any allocation.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -80,26 +82,33 @@ constexpr int kWriteAttempts = 100;
 
 // --- Where files lie ---
 
-std::string ExecutablePath() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    return std::string(path, static_cast<std::size_t>(length));
+// Copies `length` bytes of `path` into `buffer` of `size` bytes, cut to fit
+// and zero-terminated; returns `length` (size or more when it was cut).
+std::uint32_t CopyPath(const char* path, std::size_t length, char* buffer, std::uint32_t size) {
+    const std::size_t copied = length < size ? length : size - 1;
+    std::memcpy(buffer, path, copied);
+    buffer[copied] = '\0';
+    return static_cast<std::uint32_t>(length < size ? length : size);
 }
 
 // The file the module's code was loaded from: the shared library, or the
-// program itself when the module's code is linked into it.
-std::string ModulePath() {
+// program itself when the module's code is linked into it (its map has an
+// empty name). Uses no memory of the heap, so that a lack of it cannot send
+// the profile elsewhere.
+std::uint32_t ModulePath(char* buffer, std::uint32_t size) {
     Dl_info info{};
     link_map* map = nullptr;
     if (::dladdr1(reinterpret_cast<void*>(&ModuleFileName), &info, reinterpret_cast<void**>(&map),
                   RTLD_DL_LINKMAP) == 0)
-        return {};
-    // The main program's map has an empty name.
-    if (map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') return ExecutablePath();
+        return 0;
     char resolved[PATH_MAX];
-    if (::realpath(map->l_name, resolved) == nullptr) return map->l_name;
-    return resolved;
+    if (map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') {
+        const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+        if (length <= 0) return 0;
+        return CopyPath(resolved, static_cast<std::size_t>(length), buffer, size);
+    }
+    const char* path = ::realpath(map->l_name, resolved) != nullptr ? resolved : map->l_name;
+    return CopyPath(path, std::strlen(path), buffer, size);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -190,9 +199,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // write anything, so the mode must also grant writing to someone: a file or
 // folder without any write bit is marked read-only and is left alone for
 // every user, root included, as Windows leaves a read-only file alone.
-bool MayWrite(const std::string& path, const struct stat& status, int extra = 0) {
+bool MayWrite(const char* path, const struct stat& status, int extra = 0) {
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | extra, AT_EACCESS) == 0;
+    return ::faccessat(AT_FDCWD, path, W_OK | extra, AT_EACCESS) == 0;
 }
 
 bool WriteAll(int descriptor, std::string_view bytes) {
@@ -379,7 +388,7 @@ Outcome Update(const std::string& path, const char* section, const char* key, co
     Descriptor file;
     struct stat status {};
     if (!OpenRegular(target, &file, &status)) return Outcome::Failed;
-    if (!MayWrite(target, status)) return Outcome::Failed;
+    if (!MayWrite(target.c_str(), status)) return Outcome::Failed;
     std::string before, after;
     if (!ReadBounded(file.Get(), &before)) return Outcome::Failed;
     if (!Edited(portable::DecodeProfile(before), section, key, value, &after))
@@ -419,50 +428,57 @@ std::string ResolveProfilePath(const char* path) {
     return HomeDirectory() + "/" + path;
 }
 
-bool MayWriteFolder(const std::string& folder) {
+bool MayWriteFolder(const char* folder) {
     struct stat status {};
-    return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+    return ::stat(folder, &status) == 0 && S_ISDIR(status.st_mode) &&
            MayWrite(folder, status, X_OK);
 }
 
+bool MayWriteFolder(const std::string& folder) { return MayWriteFolder(folder.c_str()); }
+
 }  // namespace portable
 
-std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) {
+std::uint32_t ModuleFileName(char* buffer, std::uint32_t size, bool* outOfMemory) {
+    if (outOfMemory != nullptr) *outOfMemory = false;
     if (buffer == nullptr || size == 0) return 0;
     buffer[0] = '\0';
-    try {
-        const std::string path = ModulePath();
-        const std::size_t copied = path.size() < size ? path.size() : size - 1;
-        std::memcpy(buffer, path.data(), copied);
-        buffer[copied] = '\0';
-        return static_cast<std::uint32_t>(path.size() < size ? path.size() : size);
-    } catch (...) {
-        return 0;
-    }
+    return ModulePath(buffer, size);
 }
 
 bool IsOnReadOnlyMedium(const char* path) {
     struct statvfs status {};
     if (::statvfs(path, &status) == 0 && (status.f_flag & ST_RDONLY) != 0) return true;
-    try {
-        return !portable::MayWriteFolder(DirectoryOf(path));
-    } catch (...) {
-        return true;
-    }
+    // The folder's name in place, as DirectoryOf gives it: a folder too long
+    // for the system's calls is one the profile cannot be kept in either.
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return !portable::MayWriteFolder(".");
+    if (slash == path) return !portable::MayWriteFolder("/");
+    char folder[PATH_MAX];
+    const auto length = static_cast<std::size_t>(slash - path);
+    if (length >= sizeof folder) return true;
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return !portable::MayWriteFolder(folder);
 }
 
-std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
-                            const char* path) {
-    if (section == nullptr || key == nullptr || path == nullptr) return defaultValue;
+bool ReadProfileSetting(const char* section, const char* key, std::int32_t defaultValue,
+                        const char* path, std::int32_t* value) {
+    if (section == nullptr || key == nullptr || path == nullptr || value == nullptr) {
+        if (value != nullptr) *value = defaultValue;
+        return true;
+    }
     try {
         ProfileText text;
-        std::string_view value;
+        std::string_view stored;
         if (!ReadProfile(portable::ResolveProfilePath(path), &text) ||
-            !portable::FindProfileValue(text.text, section, key, &value))
-            return defaultValue;
-        return portable::ProfileNumber(value, defaultValue);
+            !portable::FindProfileValue(text.text, section, key, &stored)) {
+            *value = defaultValue;
+        } else {
+            *value = portable::ProfileNumber(stored, defaultValue);
+        }
+        return true;
     } catch (...) {
-        return defaultValue;
+        return false;
     }
 }
 

@@ -17,6 +17,7 @@ std::string ResolveProfilePath(const char* path);
 // Whether the profile may be kept in `folder`: the effective user may
 // create files in it by the system's word, and its mode grants writing to
 // someone, so that root too leaves a folder marked read-only alone.
+bool MayWriteFolder(const char* folder);
 bool MayWriteFolder(const std::string& folder);
 
 }  // namespace platform::portable

@@ -1,16 +1,17 @@
 // Dialogs on Windows: the module's dialog resources, run by the system.
 #include <windows.h>
 
-#include "../../plugin/module_state.h"
 #include "../dialog.h"
+#include "../module_instance.h"
 
 namespace platform {
 
 std::intptr_t ShowModalDialog(unsigned templateId, DialogProcedure procedure) {
     // DialogProcedure is DLGPROC with portable names for the same types:
     // HWND as void*, WPARAM and LPARAM as the integers of their width.
-    return DialogBoxParamA(static_cast<HINSTANCE>(moduleInstance), MAKEINTRESOURCEA(templateId),
-                           GetActiveWindow(), reinterpret_cast<DLGPROC>(procedure), 0);
+    return DialogBoxParamA(static_cast<HINSTANCE>(platform::ModuleInstance()),
+                           MAKEINTRESOURCEA(templateId), GetActiveWindow(),
+                           reinterpret_cast<DLGPROC>(procedure), 0);
 }
 
 void EndModalDialog(DialogWindow dialog, std::intptr_t result) {

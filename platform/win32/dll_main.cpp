@@ -4,12 +4,12 @@
 // lock before any export can be called.
 #include <windows.h>
 
-#include "../../plugin/module_state.h"
+#include "../module_instance.h"
 #include "../module_lock.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
-        moduleInstance = instance;
+        platform::KeepModuleInstance(instance);
         platform::SetUpModuleLock();
     } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
         // Unloaded by FreeLibrary. At process exit (reserved set) the other

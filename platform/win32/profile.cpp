@@ -7,8 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "../../plugin/module_state.h"
 #include "../memory.h"
+#include "../module_instance.h"
 #include "../profile.h"
 
 namespace platform {
@@ -35,7 +35,10 @@ public:
         if (units < capacity_) return true;
         auto* grown =
             static_cast<wchar_t*>(HeapAllocate((units + 1) * sizeof(wchar_t), HeapUser::Module));
-        if (grown == nullptr) return false;
+        if (grown == nullptr) {
+            outOfMemory_ = true;
+            return false;
+        }
         std::memcpy(grown, text_, (length_ + 1) * sizeof(wchar_t));
         Release();
         text_ = grown;
@@ -76,6 +79,8 @@ public:
     const wchar_t* Get() const { return text_; }
     std::size_t Length() const { return length_; }
     std::size_t Capacity() const { return capacity_; }
+    // Whether some operation failed for lack of memory.
+    bool OutOfMemory() const { return outOfMemory_; }
 
 private:
     void Release() {
@@ -88,6 +93,7 @@ private:
     wchar_t* text_ = inPlace_;
     std::size_t capacity_ = MAX_PATH;
     std::size_t length_ = 0;
+    bool outOfMemory_ = false;
 };
 
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
@@ -133,7 +139,7 @@ bool ModulePath(WideText* path) {
     for (;;) {
         const DWORD capacity = static_cast<DWORD>(path->Capacity());
         const DWORD length =
-            GetModuleFileNameW(static_cast<HMODULE>(moduleInstance), path->Data(), capacity);
+            GetModuleFileNameW(static_cast<HMODULE>(ModuleInstance()), path->Data(), capacity);
         if (length == 0) return false;
         if (length < capacity) {
             path->SetLength(length);
@@ -173,32 +179,38 @@ void WithoutLongPrefix(WideText* path) {
 // a longer one through the short (8.3) form of its folder. False when there
 // is no such form (a volume without short names): those functions must not
 // see the longer path, which they would cut to some other file's name.
-bool ReachableProfile(const char* utf8Path, WideText* reachable) {
-    WideText path;
-    if (!path.FromUtf8(utf8Path)) return false;
-    if (path.Length() < MAX_PATH) return reachable->Join(L"", path.Get(), path.Length());
-    const wchar_t* separator = std::wcsrchr(path.Get(), L'\\');
-    if (separator == nullptr) return false;
-    const std::size_t folderLength = static_cast<std::size_t>(separator + 1 - path.Get());
-    WideText folder;
-    if (!WithLongPrefix(path.Get(), folderLength, &folder) || !reachable->Reserve(MAX_PATH + 8))
-        return false;
-    const DWORD shortLength = GetShortPathNameW(folder.Get(), reachable->Data(),
-                                                static_cast<DWORD>(reachable->Capacity()));
-    if (shortLength == 0 || shortLength >= reachable->Capacity()) return false;
-    reachable->SetLength(shortLength);
-    WithoutLongPrefix(reachable);
-    return reachable->Append(separator + 1) && reachable->Length() < MAX_PATH;
+// `*outOfMemory` tells a failure for lack of memory from an unreachable file.
+bool ReachableProfile(const char* utf8Path, WideText* reachable, bool* outOfMemory) {
+    WideText path, folder;
+    const bool reached = [&] {
+        if (!path.FromUtf8(utf8Path)) return false;
+        if (path.Length() < MAX_PATH) return reachable->Join(L"", path.Get(), path.Length());
+        const wchar_t* separator = std::wcsrchr(path.Get(), L'\\');
+        if (separator == nullptr) return false;
+        const std::size_t folderLength = static_cast<std::size_t>(separator + 1 - path.Get());
+        if (!WithLongPrefix(path.Get(), folderLength, &folder) || !reachable->Reserve(MAX_PATH + 8))
+            return false;
+        const DWORD shortLength = GetShortPathNameW(folder.Get(), reachable->Data(),
+                                                    static_cast<DWORD>(reachable->Capacity()));
+        if (shortLength == 0 || shortLength >= reachable->Capacity()) return false;
+        reachable->SetLength(shortLength);
+        WithoutLongPrefix(reachable);
+        return reachable->Append(separator + 1) && reachable->Length() < MAX_PATH;
+    }();
+    *outOfMemory = path.OutOfMemory() || folder.OutOfMemory() || reachable->OutOfMemory();
+    return reached;
 }
 
 }  // namespace
 
-std::uint32_t ModuleFileName(char* buffer, std::uint32_t size) {
+std::uint32_t ModuleFileName(char* buffer, std::uint32_t size, bool* outOfMemory) {
+    if (outOfMemory != nullptr) *outOfMemory = false;
     if (buffer == nullptr || size == 0) return 0;
     buffer[0] = '\0';
     WideText path;
-    if (!ModulePath(&path)) return 0;
-    return ToUtf8(path, buffer, size);
+    const bool found = ModulePath(&path);
+    if (outOfMemory != nullptr) *outOfMemory = path.OutOfMemory();
+    return found ? ToUtf8(path, buffer, size) : 0;
 }
 
 bool IsOnReadOnlyMedium(const char* path) {
@@ -210,23 +222,28 @@ bool IsOnReadOnlyMedium(const char* path) {
     return GetDriveTypeA(root) == DRIVE_CDROM;
 }
 
-std::int32_t ReadProfileInt(const char* section, const char* key, std::int32_t defaultValue,
-                            const char* path) {
-    if (section == nullptr || key == nullptr || path == nullptr) return defaultValue;
+bool ReadProfileSetting(const char* section, const char* key, std::int32_t defaultValue,
+                        const char* path, std::int32_t* value) {
+    if (value == nullptr) return true;
+    *value = defaultValue;
+    if (section == nullptr || key == nullptr || path == nullptr) return true;
     WideText wideSection, wideKey, profile;
+    bool outOfMemory = false;
     if (!wideSection.FromUtf8(section) || !wideKey.FromUtf8(key) ||
-        !ReachableProfile(path, &profile))
-        return defaultValue;
-    return static_cast<std::int32_t>(
+        !ReachableProfile(path, &profile, &outOfMemory))
+        return !(outOfMemory || wideSection.OutOfMemory() || wideKey.OutOfMemory());
+    *value = static_cast<std::int32_t>(
         GetPrivateProfileIntW(wideSection.Get(), wideKey.Get(), defaultValue, profile.Get()));
+    return true;
 }
 
 bool WriteProfileValue(const char* section, const char* key, const char* value, const char* path) {
     // A null key or value would delete a section or a key.
     if (section == nullptr || key == nullptr || value == nullptr || path == nullptr) return false;
     WideText wideSection, wideKey, wideValue, profile;
+    bool outOfMemory = false;
     if (!wideSection.FromUtf8(section) || !wideKey.FromUtf8(key) || !wideValue.FromUtf8(value) ||
-        !ReachableProfile(path, &profile))
+        !ReachableProfile(path, &profile, &outOfMemory))
         return false;
     return WritePrivateProfileStringW(wideSection.Get(), wideKey.Get(), wideValue.Get(),
                                       profile.Get()) != FALSE;

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "png_recipe.h"
 #include "support/faulty_heap.h"
+#include "support/handle_reads.h"
 #include "support/host_services.h"
 #include "support/temp_file.h"
 
@@ -61,7 +62,7 @@ TEST_F(ChunkKinds, IhdrReadDerivesTheGeometryOfEveryColourType) {
         TempFile file(recipe::Concat(
             {recipe::Signature(), recipe::Ihdr(0x12345, 0x6789, d.depth, d.colorType, 1)}));
         IhdrChunk header;
-        ASSERT_EQ(header.Read(file.Handle(), 8), ResultCode::Ok);
+        ASSERT_EQ(ReadFromHandle(header, file.Handle(), 8), ResultCode::Ok);
         EXPECT_EQ(header.width, 0x12345u);
         EXPECT_EQ(header.height, 0x6789);
         EXPECT_EQ(header.bitDepth, d.depth);
@@ -97,7 +98,7 @@ TEST_F(ChunkKinds, IhdrReadRefusesUnusableHeaders) {
         // end, or past its buffer under the address sanitizer, to go wrong.
         TempFile file(recipe::Concat({recipe::Signature(), c.chunk}));
         IhdrChunk header;
-        EXPECT_EQ(header.Read(file.Handle(), 8), c.expected);
+        EXPECT_EQ(ReadFromHandle(header, file.Handle(), 8), c.expected);
         if (c.expected == ResultCode::Failed) {
             EXPECT_EQ(header.data, nullptr);
             EXPECT_EQ(header.length, 0u);
@@ -221,7 +222,7 @@ TEST_F(ChunkKinds, IdatGatherJoinsTheRunOfConsecutiveIdatChunks) {
             IdatChunk idat;
             test_heap::ForgetLargestRequest();
             if (capacity == 0) {
-                ASSERT_EQ(idat.Read(file.Handle(), 33), ResultCode::Ok);
+                ASSERT_EQ(ReadFromHandle(idat, file.Handle(), 33), ResultCode::Ok);
             } else {
                 FileWindow window(file.Handle(), capacity);
                 ASSERT_EQ(idat.ReadFrom(window, 33), ResultCode::Ok);
@@ -239,7 +240,7 @@ TEST_F(ChunkKinds, IdatGatherWithoutIdatAtTheOffsetIsEmpty) {
     TempFile file(recipe::MinimalFile({recipe::Chunk("IDAT", kTen)}));
     IdatChunk idat;
     for (std::int32_t offset : {8, 1000, -4}) {
-        ASSERT_EQ(idat.Read(file.Handle(), offset), ResultCode::Ok) << offset;
+        ASSERT_EQ(ReadFromHandle(idat, file.Handle(), offset), ResultCode::Ok) << offset;
         EXPECT_EQ(idat.length, 0u);
         EXPECT_EQ(idat.data, nullptr);
     }
@@ -249,19 +250,9 @@ TEST_F(ChunkKinds, IdatGatherOutOfMemoryLeavesTheChunkEmpty) {
     TempFile file(recipe::MinimalFile({recipe::Chunk("IDAT", kTen)}));
     IdatChunk idat;
     test_heap::FailingScope failing(0);
-    EXPECT_EQ(idat.Read(file.Handle(), 33), ResultCode::OutOfMemory);
+    EXPECT_EQ(ReadFromHandle(idat, file.Handle(), 33), ResultCode::OutOfMemory);
     EXPECT_EQ(idat.length, 0u);
     EXPECT_EQ(idat.data, nullptr);
-}
-
-TEST_F(ChunkKinds, IdatWriteIsOneChunkOfTheWholeStream) {
-    TempFile file;
-    IdatChunk idat;
-    const Bytes stream = recipe::Filled(300, 7);
-    idat.data = HeapCopy(stream);
-    idat.length = 300;
-    ASSERT_EQ(idat.Write(file.Handle()), ResultCode::Ok);
-    EXPECT_EQ(file.Contents(), recipe::Chunk("IDAT", stream));
 }
 
 // ---- PLTE ----
@@ -295,7 +286,7 @@ TEST_F(ChunkKinds, PlteToPaletteTakesWholeEntries) {
         SCOPED_TRACE(c.name);
         TempFile file(recipe::MinimalFile({recipe::Chunk("PLTE", c.data)}));
         PlteChunk plte;
-        ASSERT_EQ(plte.Read(file.Handle(), 33), ResultCode::Ok);
+        ASSERT_EQ(ReadFromHandle(plte, file.Handle(), 33), ResultCode::Ok);
         const RvPalette palette = plte.ToPalette();
         ASSERT_NE(palette, RvPalette{});
         EXPECT_EQ(host::PaletteColours(palette), c.colours);
@@ -388,14 +379,14 @@ TEST_F(ChunkKinds, PhysReadTakesTheValuesOnlyWithAKnownUnit) {
         TempFile file(recipe::Concat({recipe::Signature(), recipe::Chunk("pHYs", c.data)}));
         PhysChunk phys;
         phys.pixelsPerUnitX = phys.pixelsPerUnitY = 77;
-        ASSERT_EQ(phys.Read(file.Handle(), 8), ResultCode::Ok);
+        ASSERT_EQ(ReadFromHandle(phys, file.Handle(), 8), ResultCode::Ok);
         EXPECT_EQ(phys.pixelsPerUnitX, c.x);
         EXPECT_EQ(phys.pixelsPerUnitY, c.y);
     }
     TempFile cut(
         recipe::Cut(recipe::Concat({recipe::Signature(), recipe::Chunk("pHYs", values)}), 20));
     PhysChunk phys;
-    EXPECT_EQ(phys.Read(cut.Handle(), 8), ResultCode::ReadError);
+    EXPECT_EQ(ReadFromHandle(phys, cut.Handle(), 8), ResultCode::ReadError);
 }
 
 TEST_F(ChunkKinds, PhysWriteGivesThe21ByteChunkInMetres) {

@@ -8,6 +8,7 @@
 #include "container/file_window.h"
 #include "png_recipe.h"
 #include "support/temp_file.h"
+#include "support/handle_reads.h"
 
 namespace {
 
@@ -140,6 +141,61 @@ TEST(FindChunks, OneWalkThroughAWindowAnswersEveryTypeAsItsOwnWalkDoes) {
             for (int i = 0; i < kTypes; ++i)
                 EXPECT_EQ(queries[i].position, FindChunk(file.Handle(), types[i], c.offset))
                     << types[i];
+        }
+    }
+}
+
+// A source that records how far into the file the walk read.
+class FarthestRead : public ChunkSource {
+public:
+    explicit FarthestRead(ChunkSource& inner) : inner_(inner) {}
+    Fetched Fetch(std::int64_t position, void* buffer, std::uint32_t count,
+                  std::uint32_t* done) override {
+        if (position + count > farthest) farthest = position + count;
+        return inner_.Fetch(position, buffer, count, done);
+    }
+    bool Size(std::int64_t* size) override { return inner_.Size(size); }
+    std::int64_t farthest = 0;
+
+private:
+    ChunkSource& inner_;
+};
+
+// Chunks that PNG places before the image data are looked for up to the
+// first IDAT chunk only: one standing after it is not taken, and a missing
+// one costs no walk through the rest of the file.
+TEST(FindChunks, ChunksBeforeTheImageDataEndTheWalkAtTheFirstIdat) {
+    // IHDR at 8, IDAT at 33, IEND at 46.
+    const Bytes withIdat = recipe::MinimalFile({recipe::Chunk("IDAT", {1})});
+    const std::int64_t afterIdatHeader = 33 + 8;
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* wanted;
+        std::int32_t expected;
+        std::int64_t readsUpTo;  // 0: anywhere
+    } cases[] = {
+        {"before IDAT", kWellFormed, "pHYs", 48, 0},
+        {"IDAT itself", kWellFormed, "IDAT", 69, 0},
+        {"after IDAT",
+         recipe::Concat({recipe::Signature(), recipe::Ihdr(2, 2, 8, 3), recipe::Chunk("IDAT", {1}),
+                         recipe::Chunk("PLTE", {0, 0, 0}), recipe::Iend()}),
+         "PLTE", -1, afterIdatHeader},
+        {"missing, with much after IDAT",
+         recipe::Concat({recipe::Cut(withIdat, 46), Bytes(1 << 20, 0), recipe::Iend()}), "pHYs", -1,
+         afterIdatHeader},
+        {"file ends before any IDAT",
+         recipe::Concat({recipe::Signature(), recipe::Ihdr(1, 1, 8, 0)}), "pHYs", -1, 0},
+    };
+    for (const auto& c : cases) {
+        TempFile file(c.file);
+        FileWindow window(file.Handle(), 16);
+        FarthestRead source(window);
+        ChunkQuery query{c.wanted, 12345, true};
+        FindChunks(source, 0, &query, 1);
+        EXPECT_EQ(query.position, c.expected) << c.name;
+        if (c.readsUpTo != 0) {
+            EXPECT_LE(source.farthest, c.readsUpTo) << c.name;
         }
     }
 }

@@ -37,7 +37,9 @@ const Request kRequests[] = {
 TEST(FileWindow, DeliversTheFileBytesForEveryRequestAndWindowSize) {
     const Bytes contents = Numbered(300);
     TempFile file(contents);
-    for (const std::uint32_t capacity : {1u, 3u, 8u, 13u, 64u, 299u, 300u, 4096u,
+    // A window of 0 bytes, which would make every file read as empty, is
+    // refused for the default one.
+    for (const std::uint32_t capacity : {0u, 1u, 3u, 8u, 13u, 64u, 299u, 300u, 4096u,
                                          FileWindow::kWindowBytes}) {
         FileWindow window(file.Handle(), capacity);
         for (const Request& r : kRequests) {

@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "png_recipe.h"
 #include "support/faulty_heap.h"
+#include "support/handle_reads.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST(PngChunkRead, ReadsTheChunkAsItStandsAndEndsRightAfterIt) {
         SCOPED_TRACE(c.name);
         TempFile file(recipe::Concat({recipe::Signature(), c.chunk, kMarker}));
         PngChunk chunk;
-        ASSERT_EQ(chunk.Read(file.Handle(), 8), c.expected);
+        ASSERT_EQ(ReadFromHandle(chunk, file.Handle(), 8), c.expected);
         if (c.expected != ResultCode::Ok) continue;
         EXPECT_EQ(chunk.length, c.length);
         EXPECT_STREQ(reinterpret_cast<const char*>(chunk.type), c.type);
@@ -79,7 +80,7 @@ TEST(PngChunkRead, AFileEndingInsideAnyFieldIsAReadErrorAndKeepsNoData) {
         const std::size_t live = test_heap::LiveBlocks();
         {
             PngChunk read;
-            EXPECT_EQ(read.Read(file.Handle(), 8), ResultCode::ReadError);
+            EXPECT_EQ(ReadFromHandle(read, file.Handle(), 8), ResultCode::ReadError);
             if (cut.keep < 15) {
                 EXPECT_EQ(read.data, nullptr);
             }
@@ -99,7 +100,7 @@ TEST(PngChunkRead, ALengthBeyondTheFileAllocatesNothing) {
         test_heap::ForgetLargestRequest();
         {
             PngChunk chunk;
-            EXPECT_EQ(chunk.Read(file.Handle(), 8), ResultCode::ReadError);
+            EXPECT_EQ(ReadFromHandle(chunk, file.Handle(), 8), ResultCode::ReadError);
             EXPECT_EQ(chunk.data, nullptr);
         }
         EXPECT_LE(test_heap::LargestRequest(), 20u);
@@ -111,10 +112,10 @@ TEST(PngChunkRead, PositionFailuresAndReadFailures) {
     const Bytes bytes = recipe::Concat({recipe::Signature(), recipe::Iend()});
     TempFile file(bytes);
     PngChunk chunk;
-    EXPECT_EQ(chunk.Read(file.Handle(), -1), ResultCode::SeekError);
-    EXPECT_EQ(chunk.Read(file.Handle(), 1000), ResultCode::ReadError);  // beyond the end
+    EXPECT_EQ(ReadFromHandle(chunk, file.Handle(), -1), ResultCode::SeekError);
+    EXPECT_EQ(ReadFromHandle(chunk, file.Handle(), 1000), ResultCode::ReadError);  // beyond the end
     TempFile unreadable(bytes, Access::WriteOnly);
-    EXPECT_EQ(chunk.Read(unreadable.Handle(), 8), ResultCode::ReadError);
+    EXPECT_EQ(ReadFromHandle(chunk, unreadable.Handle(), 8), ResultCode::ReadError);
 }
 
 TEST(PngChunkRead, ANewReadFreesTheOldDataAndAFailedAllocationIsAReadError) {
@@ -122,11 +123,11 @@ TEST(PngChunkRead, ANewReadFreesTheOldDataAndAFailedAllocationIsAReadError) {
     const std::size_t live = test_heap::LiveBlocks();
     {
         PngChunk chunk;
-        ASSERT_EQ(chunk.Read(file.Handle(), 8), ResultCode::Ok);
-        ASSERT_EQ(chunk.Read(file.Handle(), 8), ResultCode::Ok);
+        ASSERT_EQ(ReadFromHandle(chunk, file.Handle(), 8), ResultCode::Ok);
+        ASSERT_EQ(ReadFromHandle(chunk, file.Handle(), 8), ResultCode::Ok);
         EXPECT_EQ(test_heap::LiveBlocks(), live + 1);
         test_heap::FailingScope failing(0);
-        EXPECT_EQ(chunk.Read(file.Handle(), 8), ResultCode::ReadError);
+        EXPECT_EQ(ReadFromHandle(chunk, file.Handle(), 8), ResultCode::ReadError);
         EXPECT_EQ(chunk.data, nullptr);
     }
     EXPECT_EQ(test_heap::LiveBlocks(), live);

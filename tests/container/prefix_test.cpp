@@ -19,6 +19,7 @@
 #include "support/faulty_heap.h"
 #include "support/host_services.h"
 #include "support/temp_file.h"
+#include "support/handle_reads.h"
 
 namespace {
 
@@ -110,13 +111,14 @@ TEST_P(EveryPrefix, TheWholeFileGathersToOneCompleteDeflateStream) {
     TempFile file(whole_);
     ASSERT_EQ(FindChunk(file.Handle(), "IDAT", 0), static_cast<std::int32_t>(first->position));
     IdatChunk idat;
-    ASSERT_EQ(idat.Read(file.Handle(), static_cast<std::int32_t>(first->position)), ResultCode::Ok);
+    ASSERT_EQ(ReadFromHandle(idat, file.Handle(), static_cast<std::int32_t>(first->position)),
+              ResultCode::Ok);
     const Bytes stream = IdatStream(whole_, chunks_);
     ASSERT_EQ(Bytes(idat.data, idat.data + idat.length), stream);
 
     // zlib, not the module, says the gathered bytes are the image's stream.
     IhdrChunk header;
-    ASSERT_EQ(header.Read(file.Handle(), 8), ResultCode::Ok);
+    ASSERT_EQ(ReadFromHandle(header, file.Handle(), 8), ResultCode::Ok);
     Bytes pixels(FilteredImageBytes(header));
     uLongf size = static_cast<uLongf>(pixels.size());
     EXPECT_EQ(uncompress(pixels.data(), &size, idat.data, idat.length), Z_OK);
@@ -133,7 +135,8 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         for (const ChunkPlace& place : chunks_) {
             PngChunk chunk;
-            const ResultCode result = chunk.Read(file.Handle(), static_cast<std::int32_t>(place.position));
+            const ResultCode result =
+                ReadFromHandle(chunk, file.Handle(), static_cast<std::int32_t>(place.position));
             EXPECT_EQ(result == ResultCode::Ok, size >= place.End()) << place.type;
         }
 
@@ -150,15 +153,16 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         {
             IhdrChunk header;
-            const ResultCode result = header.Read(file.Handle(), 8);
+            const ResultCode result = ReadFromHandle(header, file.Handle(), 8);
             EXPECT_TRUE(IsResultCode(result));
             EXPECT_EQ(result == ResultCode::Ok, size >= 33u);
         }
 
         if (const ChunkPlace* place = FirstOf(chunks_, "IDAT")) {
             IdatChunk idat;
-            ASSERT_EQ(idat.Read(file.Handle(), static_cast<std::int32_t>(place->position)),
-                      ResultCode::Ok);
+            ASSERT_EQ(
+                ReadFromHandle(idat, file.Handle(), static_cast<std::int32_t>(place->position)),
+                ResultCode::Ok);
             // Only bytes the cut file really holds, and exactly those of the stream.
             ASSERT_LE(idat.length, stream.size());
             EXPECT_EQ(Bytes(idat.data, idat.data + idat.length),
@@ -168,7 +172,8 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         if (const ChunkPlace* place = FirstOf(chunks_, "PLTE")) {
             PlteChunk plte;
-            const ResultCode result = plte.Read(file.Handle(), static_cast<std::int32_t>(place->position));
+            const ResultCode result =
+                ReadFromHandle(plte, file.Handle(), static_cast<std::int32_t>(place->position));
             EXPECT_EQ(result == ResultCode::Ok, size >= place->End());
             if (result == ResultCode::Ok) {
                 const RvPalette palette = plte.ToPalette();
@@ -179,7 +184,8 @@ TEST_P(EveryPrefix, EveryOperationOnEveryCutGivesAResultAndFreesItsMemory) {
 
         if (const ChunkPlace* place = FirstOf(chunks_, "pHYs")) {
             PhysChunk phys;
-            const ResultCode result = phys.Read(file.Handle(), static_cast<std::int32_t>(place->position));
+            const ResultCode result =
+                ReadFromHandle(phys, file.Handle(), static_cast<std::int32_t>(place->position));
             EXPECT_EQ(result == ResultCode::Ok, size >= place->End());
         }
 
@@ -202,7 +208,7 @@ TEST_P(EveryPrefix, AWindowOfAnySizeReadsEveryCutAsTheHandleDoes) {
             for (const ChunkPlace& place : chunks_) {
                 const auto at = static_cast<std::int32_t>(place.position);
                 PngChunk direct, windowed;
-                ASSERT_EQ(windowed.ReadFrom(window, at), direct.Read(file.Handle(), at));
+                ASSERT_EQ(windowed.ReadFrom(window, at), ReadFromHandle(direct, file.Handle(), at));
                 EXPECT_EQ(windowed.length, direct.length);
                 EXPECT_EQ(windowed.crc, direct.crc);
                 if (direct.data != nullptr && windowed.data != nullptr) {
@@ -211,12 +217,12 @@ TEST_P(EveryPrefix, AWindowOfAnySizeReadsEveryCutAsTheHandleDoes) {
                 }
                 if (place.type != "IDAT") continue;
                 IdatChunk run, windowedRun;
-                ASSERT_EQ(windowedRun.ReadFrom(window, at), run.Read(file.Handle(), at));
+                ASSERT_EQ(windowedRun.ReadFrom(window, at), ReadFromHandle(run, file.Handle(), at));
                 EXPECT_EQ(Bytes(windowedRun.data, windowedRun.data + windowedRun.length),
                           Bytes(run.data, run.data + run.length));
             }
             IhdrChunk header, windowedHeader;
-            EXPECT_EQ(windowedHeader.ReadFrom(window, 8), header.Read(file.Handle(), 8));
+            EXPECT_EQ(windowedHeader.ReadFrom(window, 8), ReadFromHandle(header, file.Handle(), 8));
         }
     }
     EXPECT_EQ(test_heap::LiveBlocks(), live);

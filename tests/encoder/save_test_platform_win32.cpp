@@ -3,13 +3,13 @@
 // module's string resources are linked into the program itself.
 #include <windows.h>
 
-#include "plugin/module_state.h"
+#include "platform/module_instance.h"
 #include "save_test_platform.h"
 
 namespace {
 
 const bool instanceSet = [] {
-    moduleInstance = GetModuleHandleA(nullptr);
+    platform::KeepModuleInstance(GetModuleHandleA(nullptr));
     return true;
 }();
 
