@@ -19,7 +19,8 @@
 // distance symbols 30 and 31, which it decodes as 285 and 29; more than 286
 // length or 30 distance codes declared; a code-length repeat running past the
 // declared codes; the unused codeword of a one-code tree; a precode of one
-// code). No encoder writes them, but damage can: a bit flipped in a fixed-code
+// code; a length symbol read while the distance tree has no code at all, one
+// distance code declared of length 0, which it takes as distance 1). No encoder writes them, but damage can: a bit flipped in a fixed-code
 // symbol 285 makes a 287 that inflates to the same bytes, check value and
 // all. Such a stream decodes in full here where zlib stops at that symbol.
 #pragma once
