@@ -125,6 +125,7 @@ ResultCode InflateImage(const IdatChunk& idat, std::uint64_t imageBytes, std::ui
     if (imageBytes != 0 && imageBytes <= wholeBound) {
         const auto bytes = static_cast<std::uint32_t>(imageBytes);
         const HeapBuffer whole(bytes);
+        if (whole.get() != nullptr) platform::AdviseLargeBuffer(whole.get(), bytes);
         if (whole.get() != nullptr && InflateWholeStream(idat, whole.get(), bytes)) {
             ++pathsTaken.whole;
             WholeStream stream(whole.get(), bytes);

@@ -20,6 +20,12 @@ enum class HeapUser { Module, Zlib, PortableLayer };
 void* HeapAllocate(std::size_t bytes, HeapUser user = HeapUser::Module);
 void HeapRelease(void* block, HeapUser user = HeapUser::Module);
 
+// Tells the system that a large buffer of the module's heap is about to be
+// written from start to end (the decoder's whole inflated image), so that it
+// may back it with large pages: one page fault per 2 MB instead of one per
+// 4 KB. A hint only; where there is no such thing it does nothing.
+void AdviseLargeBuffer(void* bytes, std::size_t size);
+
 using MemoryHandle = RvMemory;
 
 // Movable global memory, as the host's pixel blocks and the module's temporary

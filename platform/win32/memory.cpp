@@ -5,6 +5,10 @@
 
 namespace platform {
 
+// Windows gives large pages only to a process with the privilege to lock
+// memory, which a host does not hold for its format modules.
+void AdviseLargeBuffer(void*, std::size_t) {}
+
 MemoryHandle AllocateMovable(std::uint32_t bytes) { return GlobalAlloc(GMEM_MOVEABLE, bytes); }
 
 void* LockMemory(MemoryHandle memory) { return GlobalLock(memory); }
