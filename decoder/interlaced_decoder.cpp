@@ -117,7 +117,7 @@ private:
 
 }  // namespace
 
-ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
+ResultCode DecodeInterlaced(IdatInput& input, const DecodeGeometry& g, std::uint8_t* block) {
     // The buffer of a run holds at least one full-width row, and at most
     // what the setting allows, so that a setting of one byte asks row by row.
     const std::uint32_t fullRow = g.rowBytes + 1;
@@ -127,5 +127,5 @@ ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std:
     HeapBuffer previous(g.rowBytes);
     if (previous.get() == nullptr) return ResultCode::OutOfMemory;
     InterlacedDecoder decoder(g, block, previous.get());
-    return InflateImage(idat, imageBytes, runBytes, fullRow, decoder);
+    return InflateImage(input, imageBytes, runBytes, fullRow, decoder);
 }

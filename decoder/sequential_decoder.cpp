@@ -137,13 +137,13 @@ ResultCode SequentialDecoder::Decode(InflatedStream& stream) {
 
 }  // namespace
 
-ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
+ResultCode DecodeSequential(IdatInput& input, const DecodeGeometry& g, std::uint8_t* block) {
     const std::uint32_t rowBytes = g.rowBytes + 1;  // with the filter byte
     const std::uint32_t chunkRows =
         std::clamp<std::uint32_t>(InflateChunkBytes() / rowBytes, 1, g.height);
     HeapBuffer above(g.rowBytes, true);
     if (above.get() == nullptr) return ResultCode::OutOfMemory;
     SequentialDecoder decoder(g, block, above.get());
-    return InflateImage(idat, std::uint64_t{rowBytes} * g.height, chunkRows * rowBytes, rowBytes,
+    return InflateImage(input, std::uint64_t{rowBytes} * g.height, chunkRows * rowBytes, rowBytes,
                         decoder);
 }

@@ -235,13 +235,19 @@ TEST_P(DecodeSweep, EveryReadAndSeekFailingInTurn) {
         {Call::Seek, Fault::Once, "seek fails once"},
         {Call::Seek, Fault::FromThenOn, "seeks fail from then on"},
     };
-    for (const auto& f : faults) {
-        const int count = CountCalls(png_, blockBytes_, f.call);
-        if (count < 0) GTEST_SKIP() << "no file faults on this platform";
-        ASSERT_GT(count, 0);
-        for (int n = 0; n <= count; ++n)
-            SweepOnce([&](RvFile file) { return faulty_files::Arm(file, f.call, n, f.fault); },
-                      std::string(f.name) + " at call " + std::to_string(n));
+    // Within the bound the stream is gathered before anything is decoded;
+    // through zlib alone it is read from the file as it inflates.
+    for (const std::uint64_t bound : {DefaultWholeInflateBound(), std::uint64_t{0}}) {
+        SCOPED_TRACE(bound == 0 ? "read as it inflates" : "gathered");
+        const WholeInflateBound path(bound);
+        for (const auto& f : faults) {
+            const int count = CountCalls(png_, blockBytes_, f.call);
+            if (count < 0) GTEST_SKIP() << "no file faults on this platform";
+            ASSERT_GT(count, 0);
+            for (int n = 0; n <= count; ++n)
+                SweepOnce([&](RvFile file) { return faulty_files::Arm(file, f.call, n, f.fault); },
+                          std::string(f.name) + " at call " + std::to_string(n));
+        }
     }
 }
 
