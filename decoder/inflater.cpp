@@ -188,7 +188,7 @@ void SetInflateChunkBytes(std::uint32_t bytes) { chunkBytes = bytes; }
 std::uint32_t InflateChunkBytes() { return chunkBytes; }
 
 std::uint64_t DefaultWholeInflateBound() {
-    return sizeof(void*) < 8 ? std::uint64_t{16} << 20 : std::uint64_t{64} << 20;
+    return sizeof(void*) < 8 ? std::uint64_t{64} << 20 : std::uint64_t{1} << 30;
 }
 
 void SetWholeInflateBound(std::uint64_t bytes) { wholeBound = bytes; }

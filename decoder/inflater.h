@@ -81,9 +81,11 @@ void SetInflateChunkBytes(std::uint32_t bytes);
 std::uint32_t InflateChunkBytes();
 
 // The largest filtered image (filter bytes included) inflated in one call:
-// 64 MiB, or 16 MiB in a 32-bit process, whose address space a second copy of
-// a larger image would crowd; above it, memory stays what zlib's runs take.
-// 0 sends every image through zlib (tests compare the two sources).
+// 1 GiB (a 256-megapixel image of 3 bytes a pixel), or 64 MiB in a 32-bit
+// process, whose address space a second copy of a larger image would crowd.
+// A buffer that cannot be had sends the image through zlib; above the bound
+// the memory beyond the host's block stays what zlib's runs and one piece of
+// input take. 0 sends every image through zlib (tests compare the two sources).
 std::uint64_t DefaultWholeInflateBound();
 void SetWholeInflateBound(std::uint64_t bytes);
 std::uint64_t WholeInflateBound();
