@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
         reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(41))));
     if (saveHeader == nullptr || saveDib == nullptr || readHeader == nullptr || readDib == nullptr)
         return 2;
-    const PixelAt pixelAt = argc > 3 && std::strcmp(argv[3], "noise") == 0 ? NoisePixel : PatternPixel;
+    const PixelAt pixelAt =
+        argc > 3 && std::strcmp(argv[3], "noise") == 0 ? NoisePixel : PatternPixel;
 
     const std::uint32_t n =
         argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : LargestSide();
@@ -211,9 +212,10 @@ int main(int argc, char** argv) {
     const std::uint64_t differences = Differences(bits, n, pixelAt);
     GlobalUnlock(block);
     GlobalFree(block);
-    std::printf("fioReadHeader %d (%d x %d), fioReadDIBImg %d, %.1f s, %llu pixels differ, "
-                "peak committed %.1f MiB\n",
-                headerRead, read.width, read.height, pixelsRead, readElapsed / 1000.0,
-                static_cast<unsigned long long>(differences), PeakCommitted());
+    std::printf(
+        "fioReadHeader %d (%d x %d), fioReadDIBImg %d, %.1f s, %llu pixels differ, "
+        "peak committed %.1f MiB\n",
+        headerRead, read.width, read.height, pixelsRead, readElapsed / 1000.0,
+        static_cast<unsigned long long>(differences), PeakCommitted());
     return pixelsRead == 1 && differences == 0 ? 0 : 1;
 }

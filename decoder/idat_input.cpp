@@ -3,8 +3,7 @@
 #include "container/idat_run.h"
 
 ResultCode IdatInput::Gather() {
-    const ResultCode read =
-        gathered_.ReadFrom(file_, static_cast<std::int32_t>(nextHeader_));
+    const ResultCode read = gathered_.ReadFrom(file_, static_cast<std::int32_t>(nextHeader_));
     isGathered_ = read == ResultCode::Ok;
     return read;
 }

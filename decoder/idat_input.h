@@ -41,7 +41,7 @@ private:
     bool isGathered_ = false;
     bool ended_ = false;
     HeapBuffer piece_;
-    std::int64_t nextHeader_;       // the chunk header after the current chunk
-    std::int64_t dataAt_ = 0;       // the next unread data byte of the current chunk
+    std::int64_t nextHeader_;        // the chunk header after the current chunk
+    std::int64_t dataAt_ = 0;        // the next unread data byte of the current chunk
     std::uint32_t leftInChunk_ = 0;  // its data bytes not read yet
 };

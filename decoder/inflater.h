@@ -22,9 +22,9 @@
 // length or 30 distance codes declared; a code-length repeat running past the
 // declared codes; the unused codeword of a one-code tree; a precode of one
 // code; a length symbol read while the distance tree has no code at all, one
-// distance code declared of length 0, which it takes as distance 1). No encoder writes them, but damage can: a bit flipped in a fixed-code
-// symbol 285 makes a 287 that inflates to the same bytes, check value and
-// all. Such a stream decodes in full here where zlib stops at that symbol.
+// distance code declared of length 0, which it takes as distance 1). No encoder writes them, but
+// damage can: a bit flipped in a fixed-code symbol 285 makes a 287 that inflates to the same bytes,
+// check value and all. Such a stream decodes in full here where zlib stops at that symbol.
 #pragma once
 
 #include <cstdint>

@@ -37,7 +37,8 @@ namespace vector_loops {
 
 // Each loop converts the pixels from the first as long as its loads and its
 // sixteen-byte stores stay inside the row, and returns how many it did; the
-// plain loop does the rest. A store may write bytes past the pixels of its
+// plain loop does the rest. The count runs in size_t, so that the addresses
+// follow it without a 32-bit wrap to keep. A store may write bytes past the pixels of its
 // step, which the next step or the plain loop then writes again.
 
 __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -50,16 +51,17 @@ void Store(std::uint8_t* p, __m128i bytes) {
 // a big-endian 16-bit sample, the grey of grey and alpha), in order.
 __m128i FirstOfPairs(const std::uint8_t* p) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    return _mm_packus_epi16(_mm_and_si128(Load(p), lowBytes), _mm_and_si128(Load(p + 16), lowBytes));
+    return _mm_packus_epi16(_mm_and_si128(Load(p), lowBytes),
+                            _mm_and_si128(Load(p + 16), lowBytes));
 }
 
 // The first byte of each 4-byte group of the 64 bytes at p.
 __m128i FirstOfFours(const std::uint8_t* p) {
     const __m128i lowByte = _mm_set1_epi32(0xFF);
-    const __m128i low = _mm_packs_epi32(_mm_and_si128(Load(p), lowByte),
-                                        _mm_and_si128(Load(p + 16), lowByte));
-    const __m128i high = _mm_packs_epi32(_mm_and_si128(Load(p + 32), lowByte),
-                                         _mm_and_si128(Load(p + 48), lowByte));
+    const __m128i low =
+        _mm_packs_epi32(_mm_and_si128(Load(p), lowByte), _mm_and_si128(Load(p + 16), lowByte));
+    const __m128i high =
+        _mm_packs_epi32(_mm_and_si128(Load(p + 32), lowByte), _mm_and_si128(Load(p + 48), lowByte));
     return _mm_packus_epi16(low, high);
 }
 
@@ -83,51 +85,61 @@ __m128i BgrOfFours(__m128i x) {
                                      _mm_and_si128(x, _mm_set1_epi32(0x0000FF00)));
     // two pixels of each 64-bit half side by side in its low 6 bytes
     const __m128i firsts = _mm_and_si128(bgr, _mm_set_epi32(0, -1, 0, -1));
-    const __m128i seconds = _mm_and_si128(
-        _mm_srli_epi64(bgr, 8), _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u), 0xFFFF,
-                                              static_cast<int>(0xFF000000u)));
+    const __m128i seconds =
+        _mm_and_si128(_mm_srli_epi64(bgr, 8), _mm_set_epi32(0xFFFF, static_cast<int>(0xFF000000u),
+                                                            0xFFFF, static_cast<int>(0xFF000000u)));
     const __m128i pairs = _mm_or_si128(firsts, seconds);
     return _mm_or_si128(_mm_move_epi64(pairs), _mm_slli_si128(_mm_srli_si128(pairs, 8), 6));
 }
 
+// The first count past the last step that may start: a step at k needs the
+// pixels k to k + needed - 1.
+std::size_t StepsEnd(std::uint32_t pixels, std::uint32_t needed) {
+    return pixels < needed ? 0 : std::size_t{pixels} - needed + 1;
+}
+
 std::uint32_t GreyOfPairs(std::uint8_t* destination, const std::uint8_t* source,
                           std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 16 <= pixels; k += 16) Store(destination + k, FirstOfPairs(source + 2 * k));
-    return k;
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 16); k < end; k += 16)
+        Store(destination + k, FirstOfPairs(source + 2 * k));
+    return static_cast<std::uint32_t>(k);
 }
 
 std::uint32_t GreyOfFours(std::uint8_t* destination, const std::uint8_t* source,
                           std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 16 <= pixels; k += 16) Store(destination + k, FirstOfFours(source + 4 * k));
-    return k;
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 16); k < end; k += 16)
+        Store(destination + k, FirstOfFours(source + 4 * k));
+    return static_cast<std::uint32_t>(k);
 }
 
 std::uint32_t Rgb8(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 5) Store(destination + 3 * k, ExchangeEnds(Load(source + 3 * k)));
-    return k;
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 5)
+        Store(destination + 3 * k, ExchangeEnds(Load(source + 3 * k)));
+    return static_cast<std::uint32_t>(k);
 }
 
 std::uint32_t Rgba8(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 4) Store(destination + 3 * k, BgrOfFours(Load(source + 4 * k)));
-    return k;
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 4)
+        Store(destination + 3 * k, BgrOfFours(Load(source + 4 * k)));
+    return static_cast<std::uint32_t>(k);
 }
 
 std::uint32_t Rgb16(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 5)
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 5)
         Store(destination + 3 * k, ExchangeEnds(FirstOfPairs(source + 6 * k)));
-    return k;
+    return static_cast<std::uint32_t>(k);
 }
 
 std::uint32_t Rgba16(std::uint8_t* destination, const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 4)
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 4)
         Store(destination + 3 * k, BgrOfFours(FirstOfPairs(source + 8 * k)));
-    return k;
+    return static_cast<std::uint32_t>(k);
 }
 
 #if REVIRU_SHUFFLE_LOOPS
@@ -138,38 +150,43 @@ REVIRU_SHUFFLE_TARGET __m128i ReverseThrees(__m128i x) {
 }
 
 REVIRU_SHUFFLE_TARGET __m128i ReverseFours(__m128i x) {
-    return _mm_shuffle_epi8(x, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    return _mm_shuffle_epi8(x,
+                            _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
 REVIRU_SHUFFLE_TARGET std::uint32_t ShuffledRgb8(std::uint8_t* destination,
                                                  const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 5) Store(destination + 3 * k, ReverseThrees(Load(source + 3 * k)));
-    return k;
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 5)
+        Store(destination + 3 * k, ReverseThrees(Load(source + 3 * k)));
+    return static_cast<std::uint32_t>(k);
 }
 
 REVIRU_SHUFFLE_TARGET std::uint32_t ShuffledRgba8(std::uint8_t* destination,
-                                                  const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 4) Store(destination + 3 * k, ReverseFours(Load(source + 4 * k)));
-    return k;
+                                                  const std::uint8_t* source,
+                                                  std::uint32_t pixels) {
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 4)
+        Store(destination + 3 * k, ReverseFours(Load(source + 4 * k)));
+    return static_cast<std::uint32_t>(k);
 }
 
 REVIRU_SHUFFLE_TARGET std::uint32_t ShuffledRgb16(std::uint8_t* destination,
-                                                  const std::uint8_t* source, std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 5)
+                                                  const std::uint8_t* source,
+                                                  std::uint32_t pixels) {
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 5)
         Store(destination + 3 * k, ReverseThrees(FirstOfPairs(source + 6 * k)));
-    return k;
+    return static_cast<std::uint32_t>(k);
 }
 
 REVIRU_SHUFFLE_TARGET std::uint32_t ShuffledRgba16(std::uint8_t* destination,
                                                    const std::uint8_t* source,
                                                    std::uint32_t pixels) {
-    std::uint32_t k = 0;
-    for (; k + 6 <= pixels; k += 4)
+    std::size_t k = 0;
+    for (const std::size_t end = StepsEnd(pixels, 6); k < end; k += 4)
         Store(destination + 3 * k, ReverseFours(FirstOfPairs(source + 8 * k)));
-    return k;
+    return static_cast<std::uint32_t>(k);
 }
 #endif
 

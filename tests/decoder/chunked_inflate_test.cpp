@@ -98,11 +98,13 @@ TEST_P(ChunkedInflate, SeesWhatOneRowPerCallSees) {
             ASSERT_TRUE(reference.guardsIntact);
             // Two, three and seven rows per call, and the default (all 23 rows).
             for (const bool wholeAllowed : {false, true}) {
-                for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1,
-                                            7 * rowBytes + rowBytes / 2, kDefaultInflateChunkBytes}) {
+                for (std::uint32_t chunk :
+                     {2 * rowBytes, 3 * rowBytes + 1, 7 * rowBytes + rowBytes / 2,
+                      kDefaultInflateChunkBytes}) {
                     const Seen seen = DecodeWith(file, blockBytes, chunk, wholeAllowed);
-                    SCOPED_TRACE(::testing::Message() << "stream " << index << ", " << chunk
-                                                      << (wholeAllowed ? ", one call allowed" : ""));
+                    SCOPED_TRACE(::testing::Message()
+                                 << "stream " << index << ", " << chunk
+                                 << (wholeAllowed ? ", one call allowed" : ""));
                     ASSERT_TRUE(seen.guardsIntact);
                     ASSERT_TRUE(seen.block == reference.block);
                     ASSERT_TRUE(seen.progress == reference.progress);

@@ -182,8 +182,8 @@ TEST(Interlaced, OnePixelReportsOnePassRow) {
 // keeps its last row; so is its progress step (one per pass row).
 TEST(Interlaced, WrongCheckValueKeepsTheLastRow) {
     for (const Pair& pair : kPairs) {
-        SCOPED_TRACE(testing::Message() << "type " << int{pair.colorType} << " depth "
-                                        << int{pair.depth});
+        SCOPED_TRACE(testing::Message()
+                     << "type " << int{pair.colorType} << " depth " << int{pair.depth});
         const pw::Image image = pw::RandomImage(16, 16, pair.depth, pair.colorType, 25);
         const Bytes raw = pw::ImageData(
             image, true, [](std::uint32_t r) { return static_cast<std::uint8_t>(r % 5); });
@@ -214,7 +214,10 @@ class StorePassRowTest : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(StorePassRowTest, StoresOnlyThePixelsBits) {
     const PlaceCase& c = GetParam();
-    const std::uint32_t channels = c.colorType == 2 ? 3 : c.colorType == 4 ? 2 : c.colorType == 6 ? 4 : 1;
+    const std::uint32_t channels = c.colorType == 2   ? 3
+                                   : c.colorType == 4 ? 2
+                                   : c.colorType == 6 ? 4
+                                                      : 1;
     DecodeGeometry g{};
     g.width = c.column + 1;
     g.bitsPerPixel = channels * c.depth;

@@ -125,8 +125,8 @@ TEST(ConvertRowToDib, VectorLoopsGiveThePlainLoopsBytesOnRandomRows) {
         for (const Level level : {Level::Sse2, Level::Shuffles}) {
             const LoopLevel loops(level);
             ASSERT_TRUE(ConvertGuarded(form, source, pixels, &vector)) << Name(level);
-            ASSERT_EQ(vector, plain) << Name(level) << " " << form.sampleBytes << " "
-                                     << form.samples << " " << pixels;
+            ASSERT_EQ(vector, plain)
+                << Name(level) << " " << form.sampleBytes << " " << form.samples << " " << pixels;
         }
     }
 }
@@ -147,8 +147,8 @@ TEST(ConvertRowToDib, SpreadPixelsLeaveTheColumnsBetweenThem) {
                 const std::size_t pixel = i / form.kept;
                 const std::uint8_t expected =
                     pixel % step == 0 ? packed[pixel / step * form.kept + i % form.kept] : 0x5A;
-                ASSERT_EQ(line[i], expected) << form.sampleBytes << " " << form.samples << " "
-                                             << step << " byte " << i;
+                ASSERT_EQ(line[i], expected)
+                    << form.sampleBytes << " " << form.samples << " " << step << " byte " << i;
             }
         }
     }

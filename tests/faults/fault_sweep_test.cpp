@@ -124,8 +124,9 @@ struct DecodeKind {
 // several windows, with IDAT chunks both shorter and longer than a window, so
 // that the refills and the reads straight into the stream fail in turn too.
 const DecodeKind kDecodeKinds[] = {
-    {"Palette", 4, 3, false},     {"Grey", 8, 0, false},  {"Rgb", 8, 2, false},
-    {"Rgba", 8, 6, false},        {"Deep", 16, 2, false}, {"Adam7", 8, 2, true},
+    {"Palette", 4, 3, false},     {"Grey", 8, 0, false},
+    {"Rgb", 8, 2, false},         {"Rgba", 8, 6, false},
+    {"Deep", 16, 2, false},       {"Adam7", 8, 2, true},
     {"Adam7Palette", 2, 3, true}, {"Large", 8, 2, false, 300, 200, 70000},
 };
 
