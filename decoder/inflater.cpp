@@ -19,6 +19,25 @@ std::uint32_t chunkBytes = kDefaultInflateChunkBytes;
 std::uint64_t wholeBound = DefaultWholeInflateBound();
 InflatePathCounts pathsTaken{};
 
+// The buffer of the whole inflated image (platform::TakeImageBuffer), given
+// back when the object goes.
+class WholeImageBuffer {
+public:
+    explicit WholeImageBuffer(std::uint32_t bytes)
+        : bytes_(static_cast<std::uint8_t*>(platform::TakeImageBuffer(bytes))), size_(bytes) {}
+    ~WholeImageBuffer() {
+        if (bytes_ != nullptr) platform::ReturnImageBuffer(bytes_, size_);
+    }
+    WholeImageBuffer(const WholeImageBuffer&) = delete;
+    WholeImageBuffer& operator=(const WholeImageBuffer&) = delete;
+
+    std::uint8_t* get() const { return bytes_; }
+
+private:
+    std::uint8_t* bytes_;
+    std::uint32_t size_;
+};
+
 // The whole inflated image in one buffer, handed out run by run.
 class WholeStream final : public InflatedStream {
 public:
@@ -168,8 +187,7 @@ ResultCode InflateImage(IdatInput& input, std::uint64_t imageBytes, std::uint32_
         if (gathered != ResultCode::Ok) return gathered;
         const IdatChunk& idat = input.Gathered();
         const auto bytes = static_cast<std::uint32_t>(imageBytes);
-        const HeapBuffer whole(bytes);
-        if (whole.get() != nullptr) platform::AdviseLargeBuffer(whole.get(), bytes);
+        const WholeImageBuffer whole(bytes);
         if (whole.get() != nullptr && InflateWholeStream(idat, whole.get(), bytes)) {
             ++pathsTaken.whole;
             WholeStream stream(whole.get(), bytes);

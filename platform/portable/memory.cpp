@@ -33,10 +33,12 @@ portable::HandleTable<Block>& Blocks() {
 
 }  // namespace
 
-void AdviseLargeBuffer(void* bytes, std::size_t size) {
+namespace {
+
+// Only the whole huge pages inside the buffer; the kernel ignores the advice
+// where it offers no huge pages, and so does the module.
+void AdviseHugePages(void* bytes, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
-    // Only the whole huge pages inside the buffer; the kernel ignores the
-    // advice where it offers no huge pages, and so does the module.
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     const auto first = reinterpret_cast<std::uintptr_t>(bytes);
     const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
@@ -47,6 +49,16 @@ void AdviseLargeBuffer(void* bytes, std::size_t size) {
     static_cast<void>(size);
 #endif
 }
+
+}  // namespace
+
+void* TakeImageBuffer(std::size_t bytes) {
+    void* const buffer = HeapAllocate(bytes);
+    if (buffer != nullptr) AdviseHugePages(buffer, bytes);
+    return buffer;
+}
+
+void ReturnImageBuffer(void* buffer, std::size_t) { HeapRelease(buffer); }
 
 MemoryHandle AllocateMovable(std::uint32_t bytes) {
     Block block;
