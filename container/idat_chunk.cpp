@@ -5,51 +5,21 @@
 #include "../platform/memory.h"
 #include "byte_order.h"
 #include "chunk_search.h"
+#include "idat_run.h"
 
 namespace {
-
-// One chunk header of the run, and where the chunk that follows it begins.
-struct RunHeader {
-    std::uint32_t dataLength = 0;
-    std::int64_t dataStart = 0;
-    std::int64_t nextChunk = 0;
-};
-
-// What the chunk header at a position says about the run.
-enum class Header { InRun, EndsRun, Unreadable };
-
-// Reads the chunk header at `position` and tells whether it belongs to the
-// run: read whole, typed IDAT, and ending where a 32-bit file position can
-// still reach (a longer one cannot be real, and positioning over it would
-// wrap). Any other header ends the run, and so does the end of the file; a
-// file that fails to seek or read is Unreadable.
-Header ReadRunHeader(ChunkSource& source, std::int64_t position, RunHeader* header) {
-    if (position < 0) return Header::EndsRun;  // no chunk lies before the file
-    std::uint8_t bytes[8];
-    std::uint32_t done = 0;
-    if (source.Fetch(position, bytes, sizeof bytes, &done) != Fetched::Ok)
-        return Header::Unreadable;
-    if (done != sizeof bytes) return Header::EndsRun;
-    if (ChunkTypeEquals(bytes + 4, "IDAT") == 0) return Header::EndsRun;
-    header->dataLength = LoadBigEndian32(bytes);
-    const std::int64_t next = position + 12 + header->dataLength;
-    if (next > INT32_MAX) return Header::EndsRun;
-    header->dataStart = position + 8;
-    header->nextChunk = next;
-    return Header::InRun;
-}
 
 // The sum of the data lengths of the run at `offset`, false when the file
 // fails. Each chunk of the run ends below 2^31, so the sum stays below 2^31 too.
 bool RunLength(ChunkSource& source, std::int32_t offset, std::uint32_t* total) {
     *total = 0;
-    RunHeader header;
-    Header read;
+    IdatRunHeader header;
+    IdatRunStep read;
     for (std::int64_t position = offset;
-         (read = ReadRunHeader(source, position, &header)) == Header::InRun;
+         (read = ReadIdatRunHeader(source, position, &header)) == IdatRunStep::InRun;
          position = header.nextChunk)
         *total += header.dataLength;
-    return read != Header::Unreadable;
+    return read != IdatRunStep::Unreadable;
 }
 
 // Reads the run's data into `buffer` of `capacity` bytes and stores how many
@@ -59,10 +29,10 @@ bool RunLength(ChunkSource& source, std::int32_t offset, std::uint32_t* total) {
 bool GatherRun(ChunkSource& source, std::int32_t offset, std::uint8_t* buffer,
                std::uint32_t capacity, std::uint32_t* gathered) {
     *gathered = 0;
-    RunHeader header;
-    Header read;
+    IdatRunHeader header;
+    IdatRunStep read;
     for (std::int64_t position = offset;
-         (read = ReadRunHeader(source, position, &header)) == Header::InRun;
+         (read = ReadIdatRunHeader(source, position, &header)) == IdatRunStep::InRun;
          position = header.nextChunk) {
         const std::uint32_t room = capacity - *gathered;
         const std::uint32_t wanted = header.dataLength < room ? header.dataLength : room;
@@ -72,7 +42,7 @@ bool GatherRun(ChunkSource& source, std::int32_t offset, std::uint8_t* buffer,
         *gathered += done;
         if (done != header.dataLength) return true;
     }
-    return read != Header::Unreadable;
+    return read != IdatRunStep::Unreadable;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // run with zlib's answer for it. Two sources give it: one inflate call over the
 // whole gathered stream into one buffer, when the image's filtered data fits a
 // bound and that call decodes the stream completely and correctly; otherwise
-// the module-wide zStream, inflating each run into a reused buffer.
+// the module-wide zStream, inflating each run into a reused buffer, its input
+// read from the file piece by piece when the image is above the bound (the
+// stream is then never gathered; see idat_input.h).
 //
 // The one-call path is taken only when libdeflate decodes the stream from its
 // header through its check value into exactly the image's bytes. zlib decodes
@@ -19,16 +21,17 @@
 // distance symbols 30 and 31, which it decodes as 285 and 29; more than 286
 // length or 30 distance codes declared; a code-length repeat running past the
 // declared codes; the unused codeword of a one-code tree; a precode of one
-// code). No encoder writes them, but damage can: a bit flipped in a fixed-code
-// symbol 285 makes a 287 that inflates to the same bytes, check value and
-// all. Such a stream decodes in full here where zlib stops at that symbol.
+// code; a length symbol read while the distance tree has no code at all, one
+// distance code declared of length 0, which it takes as distance 1). No encoder writes them, but
+// damage can: a bit flipped in a fixed-code symbol 285 makes a 287 that inflates to the same bytes,
+// check value and all. Such a stream decodes in full here where zlib stops at that symbol.
 #pragma once
 
 #include <cstdint>
 
 #include "container/result_code.h"
 
-class IdatChunk;
+class IdatInput;
 
 class InflatedStream {
 public:
@@ -50,18 +53,24 @@ public:
     virtual ResultCode Decode(InflatedStream& stream) = 0;
 };
 
-// Runs `decoder` over the inflated stream of `idat`, which holds `imageBytes`
-// bytes when whole. Through zlib, a run holds up to `runBytes` bytes, or
-// `minimumRunBytes` where memory is short for more. OutOfMemory (nothing
-// decoded) when zlib or the buffer cannot be had; Failed when zlib refuses to
-// start; otherwise what the decoder returns.
-ResultCode InflateImage(const IdatChunk& idat, std::uint64_t imageBytes, std::uint32_t runBytes,
+// Runs `decoder` over the inflated stream of `input`, which holds
+// `imageBytes` bytes when whole; within the bound the input is gathered first.
+// Through zlib, a run holds up to `runBytes` bytes, or `minimumRunBytes` where
+// memory is short for more. OutOfMemory (nothing decoded) when zlib or the
+// buffer cannot be had; the gather's failure (nothing decoded) when it fails;
+// Failed when zlib refuses to start; otherwise what the decoder returns.
+ResultCode InflateImage(IdatInput& input, std::uint64_t imageBytes, std::uint32_t runBytes,
                         std::uint32_t minimumRunBytes, StreamDecoder& decoder);
 
 // True when zlib lacked memory during the latest InflateImage: its window is
 // allocated on the first inflate call that delivers output, so this can
 // happen in the middle of a stream, which a decoder sees as a damaged one.
 bool InflaterRanOutOfMemory();
+
+// Ok, or how the input read from the file failed during the latest
+// InflateImage (ReadError, OutOfMemory): the decoders see the stream end
+// there, and the rows before it are stored.
+ResultCode InflaterInputFailure();
 
 // The most bytes of whole rows one zlib inflate call of a decoder fills (at
 // least one row): 128 KB unless a test sets it. One row per call is the
@@ -72,9 +81,11 @@ void SetInflateChunkBytes(std::uint32_t bytes);
 std::uint32_t InflateChunkBytes();
 
 // The largest filtered image (filter bytes included) inflated in one call:
-// 64 MiB, or 16 MiB in a 32-bit process, whose address space a second copy of
-// a larger image would crowd; above it, memory stays what zlib's runs take.
-// 0 sends every image through zlib (tests compare the two sources).
+// 1 GiB (a 256-megapixel image of 3 bytes a pixel), or 64 MiB in a 32-bit
+// process, whose address space a second copy of a larger image would crowd.
+// A buffer that cannot be had sends the image through zlib; above the bound
+// the memory beyond the host's block stays what zlib's runs and one piece of
+// input take. 0 sends every image through zlib (tests compare the two sources).
 std::uint64_t DefaultWholeInflateBound();
 void SetWholeInflateBound(std::uint64_t bytes);
 std::uint64_t WholeInflateBound();
@@ -88,16 +99,17 @@ struct InflatePathCounts {
 InflatePathCounts InflatePathsTaken();
 
 // A buffer on the module's heap, released when the object goes. Its bytes are
-// undefined unless `cleared`.
+// undefined unless `cleared`; a buffer of 0 bytes is none (null).
 class HeapBuffer {
 public:
-    explicit HeapBuffer(std::uint32_t bytes, bool cleared = false);
+    explicit HeapBuffer(std::uint32_t bytes = 0, bool cleared = false);
     ~HeapBuffer();
     HeapBuffer(const HeapBuffer&) = delete;
     HeapBuffer& operator=(const HeapBuffer&) = delete;
 
     std::uint8_t* get() const { return bytes_; }
-    // Releases the bytes and takes a new buffer (null when there is none).
+    // Releases the bytes and takes a new buffer (null when there is none, or
+    // for 0 bytes).
     void Reset(std::uint32_t bytes);
 
 private:

@@ -16,90 +16,9 @@ namespace {
 
 enum class RowOutcome { Placed, StreamEnded, Failed };
 
-// Scatters the pixels of a reconstructed pass row over their DIB row, one
-// loop for each form of pixel. Each pixel lands as PlacePixel would store it
-// (the same bits of the same bytes, nothing else touched), without working
-// out the form again for every pixel.
-class PassRowPlacer {
-public:
-    PassRowPlacer(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
-                  std::uint8_t* line)
-        : g_(g),
-          row_(row),
-          line_(line),
-          first_(pass.startColumn),
-          step_(pass.columnStep),
-          sampleBytes_(g.is16Bit ? 2 : 1),
-          pixelBytes_(g.bitsPerPixel / 8) {}
-
-    void Place() const {
-        switch (g_.bitsPerPixel) {
-            case 1:
-                return PlaceBits();
-            case 2:
-                return PlaceNibbles<2>();
-            case 4:
-                return PlaceNibbles<4>();
-            default:
-                return g_.dibBitsPerPixel == 24 ? PlaceColours() : PlaceBytes();
-        }
-    }
-
-private:
-    void PlaceBits() const {
-        std::uint32_t k = 0;
-        for (std::uint32_t x = first_; x < g_.width; x += step_, ++k) {
-            const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
-            std::uint8_t& byte = line_[x / 8];
-            const bool set = ((row_[k / 8] >> (7 - k % 8)) & 1) != 0;
-            byte = static_cast<std::uint8_t>(set ? byte | mask : byte & ~mask);
-        }
-    }
-
-    // 2- and 4-bit pixels both become one half of a DIB byte.
-    template <std::uint32_t Bits>
-    void PlaceNibbles() const {
-        constexpr std::uint32_t perByte = 8 / Bits;
-        std::uint32_t k = 0;
-        for (std::uint32_t x = first_; x < g_.width; x += step_, ++k) {
-            const std::uint32_t shift = 8 - Bits * (k % perByte + 1);
-            const std::uint32_t value = (row_[k / perByte] >> shift) & ((1u << Bits) - 1);
-            std::uint8_t& byte = line_[x / 2];
-            byte = static_cast<std::uint8_t>(x % 2 == 0 ? (byte & 0x0F) | (value << 4)
-                                                        : (byte & 0xF0) | value);
-        }
-    }
-
-    // Grey and palette pixels of 8 bits and 16-bit grey: the (high) byte of
-    // the first sample; a grey pixel's alpha is not taken.
-    void PlaceBytes() const {
-        const std::uint8_t* pixel = row_;
-        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += pixelBytes_)
-            line_[x] = pixel[0];
-    }
-
-    // Red, green, blue (their high bytes; alpha not taken) as blue, green, red.
-    void PlaceColours() const {
-        const std::uint8_t* pixel = row_;
-        const std::uint32_t z = sampleBytes_;
-        for (std::uint32_t x = first_; x < g_.width; x += step_, pixel += pixelBytes_) {
-            std::uint8_t* out = line_ + 3 * std::size_t{x};
-            const std::uint8_t red = pixel[0];
-            out[0] = pixel[2 * z];
-            out[1] = pixel[z];
-            out[2] = red;
-        }
-    }
-
-    const DecodeGeometry& g_;
-    const std::uint8_t* row_;  // reconstructed, 16-bit samples as they are
-    std::uint8_t* line_;
-    std::uint32_t first_, step_, sampleBytes_, pixelBytes_;
-};
-
 void PlacePassRow(const DecodeGeometry& g, const Adam7Pass& pass, const std::uint8_t* row,
                   std::uint32_t y, std::uint8_t* block) {
-    PassRowPlacer(g, pass, row, DibRow(block, g.height, g.stride, y)).Place();
+    StorePassRow(g, row, pass.startColumn, pass.columnStep, DibRow(block, g.height, g.stride, y));
 }
 
 std::uint32_t PassRowBytes(const DecodeGeometry& g, const Adam7Pass& pass) {
@@ -198,42 +117,7 @@ private:
 
 }  // namespace
 
-void PlacePixel(std::uint8_t* block, std::uint32_t value, std::uint32_t height,
-                std::uint32_t column, std::uint32_t row, std::uint32_t bits, std::uint32_t stride) {
-    std::uint8_t* const line = DibRow(block, height, stride, row);
-    switch (bits) {
-        case 1: {
-            const auto mask = static_cast<std::uint8_t>(0x80u >> (column % 8));
-            std::uint8_t& byte = line[column / 8];
-            byte = static_cast<std::uint8_t>((value & 1) != 0 ? byte | mask : byte & ~mask);
-            break;
-        }
-        case 2:
-        case 4: {
-            const std::uint32_t nibble = value & (bits == 2 ? 0x3u : 0xFu);
-            std::uint8_t& byte = line[column / 2];
-            byte = static_cast<std::uint8_t>(column % 2 == 0 ? (byte & 0x0F) | (nibble << 4)
-                                                             : (byte & 0xF0) | nibble);
-            break;
-        }
-        case 8:
-        case 16:
-            line[column] = static_cast<std::uint8_t>(value);
-            break;
-        case 24:
-        case 32: {
-            std::uint8_t* pixel = line + 3 * static_cast<std::size_t>(column);
-            pixel[0] = static_cast<std::uint8_t>(value >> 16);
-            pixel[1] = static_cast<std::uint8_t>(value >> 8);
-            pixel[2] = static_cast<std::uint8_t>(value);
-            break;
-        }
-        default:
-            break;
-    }
-}
-
-ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
+ResultCode DecodeInterlaced(IdatInput& input, const DecodeGeometry& g, std::uint8_t* block) {
     // The buffer of a run holds at least one full-width row, and at most
     // what the setting allows, so that a setting of one byte asks row by row.
     const std::uint32_t fullRow = g.rowBytes + 1;
@@ -243,5 +127,5 @@ ResultCode DecodeInterlaced(const IdatChunk& idat, const DecodeGeometry& g, std:
     HeapBuffer previous(g.rowBytes);
     if (previous.get() == nullptr) return ResultCode::OutOfMemory;
     InterlacedDecoder decoder(g, block, previous.get());
-    return InflateImage(idat, imageBytes, runBytes, fullRow, decoder);
+    return InflateImage(input, imageBytes, runBytes, fullRow, decoder);
 }

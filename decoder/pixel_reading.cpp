@@ -3,9 +3,9 @@
 
 #include "container/chunk_search.h"
 #include "container/file_window.h"
-#include "container/idat_chunk.h"
 #include "container/ihdr_chunk.h"
 #include "decode_geometry.h"
+#include "idat_input.h"
 #include "inflater.h"
 #include "interlaced_decoder.h"
 #include "plugin/module_call.h"
@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t kIhdrOffset = 8;  // right after the signature
 }  // namespace
 
-ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, const PixelBlock& block) {
+ResultCode DecodeImage(IdatInput& input, ChunkSource& file, const PixelBlock& block) {
     IhdrChunk ihdr;
     const ResultCode read = ihdr.ReadFrom(file, kIhdrOffset);
     if (read != ResultCode::Ok) return read;
@@ -34,10 +34,13 @@ ResultCode DecodeImage(const IdatChunk& idat, ChunkSource& file, const PixelBloc
     // Any nonzero interlace byte counts as Adam7, the only method there is.
     std::uint8_t* const firstByte = block.firstByte();
     const ResultCode decoded = ihdr.interlaceMethod != 0
-                                   ? DecodeInterlaced(idat, geometry, firstByte)
-                                   : DecodeSequential(idat, geometry, firstByte);
-    // zlib's refusals look like a damaged stream to the decoders.
-    return InflaterRanOutOfMemory() ? ResultCode::OutOfMemory : decoded;
+                                   ? DecodeInterlaced(input, geometry, firstByte)
+                                   : DecodeSequential(input, geometry, firstByte);
+    // zlib's refusals and a file that fails under the stream look like a
+    // damaged stream to the decoders.
+    if (InflaterRanOutOfMemory()) return ResultCode::OutOfMemory;
+    const ResultCode inputFailure = InflaterInputFailure();
+    return inputFailure != ResultCode::Ok ? inputFailure : decoded;
 }
 
 extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_t offset) {
@@ -49,14 +52,13 @@ extern "C" int32_t RV_API fioReadDIBImg(RvFile file, ImageBuffer* buffer, int32_
     FileWindow window(file);
     const std::int32_t position = FindChunk(window, "IDAT", 0);
     if (position == -1 || position == 0) return 0;
-    IdatChunk idat;
-    if (idat.ReadFrom(window, position) != ResultCode::Ok) return 0;
+    IdatInput input(window, position);
     // What the decoder meets in the stream does not reach the host: a damaged
     // or short file still shows what it holds. The read fails for what is no
     // fault of the file and leaves the image short: memory that runs out, or a
     // file that fails to seek or read (the header fioReadHeader read included),
     // or a movable block too small for the header read now.
-    const ResultCode decoded = DecodeImage(idat, window, pixels);
+    const ResultCode decoded = DecodeImage(input, window, pixels);
     const bool failed = decoded == ResultCode::OutOfMemory || decoded == ResultCode::ReadError ||
                         decoded == ResultCode::SeekError || decoded == ResultCode::BadArgument;
     return failed ? 0 : 1;

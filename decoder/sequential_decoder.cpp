@@ -3,15 +3,16 @@
 // unfiltered against the one before it in that buffer, and the first row of a
 // buffer against a copy of the last row of the one before. Each row goes into
 // the block in its final DIB form as it is stored (2-bit pixels widened,
-// 16-bit samples reduced, alpha dropped, colours as blue-green-red), so there
-// is no pass over the block afterwards, and a stream that breaks off leaves
-// every row stored so far in its true colours.
+// 16-bit samples reduced, alpha dropped, colours as blue-green-red): no pass
+// over the block follows, and a stream that breaks off leaves every row
+// stored so far in its true colours.
 //
-// What a host sees is what one inflate call per row gives: zlib produces the
-// same bytes and finds the same end, damage or shortage after the same number
-// of them however its output is cut up, and a call never asks for rows beyond
-// the image. So the rows stored, their progress steps and the result follow
-// from where the output stops and why, as they would row by row.
+// The rows stored, their progress steps and the result depend only on where
+// the inflated output stops and why, never on how it is cut into runs: zlib
+// produces the same bytes and finds the same end, damage or shortage after
+// the same number of them however its output is cut up, and no run asks for
+// rows beyond the image. A run of one row and a run of many give the host the
+// same, which the tests hold the several-row runs to.
 #include "sequential_decoder.h"
 
 #include <zlib.h>
@@ -36,13 +37,14 @@ void ReconstructAndStore(const DecodeGeometry& g, std::uint8_t* row, const std::
     StoreRow(g, row + 1, destination);
 }
 
-// A last row that the stream delivers only in part is stored all the same.
-// The bytes it does not deliver are those a single, reused row buffer would
-// have held: the row above, with its 16-bit samples reduced in place (the
-// first half of the bytes then holding the high bytes, the second half as
-// they were). `above` is that row, reconstructed. The filter byte itself is
-// always delivered but by a stream that holds no bytes at all (zlib finds a
-// stream's end in the call that delivers its last byte), and is None then.
+// A last row that the stream delivers only in part is stored all the same,
+// so that a cut file shows every byte it holds. Its missing bytes are fixed
+// ones taken from `above`, the reconstructed row above it, so that the result
+// is one defined image for every cut (the golden tables hold it): byte k of
+// the row is byte k of `above`, except that in 16-bit images bytes 1 to
+// rowBytes / 2 - 1 take byte 2k, the high byte of sample k. A stream that
+// holds no bytes at all delivers no filter byte either (zlib finds a stream's
+// end in the call that delivers its last byte); it is None then.
 void FillUndelivered(const DecodeGeometry& g, std::uint8_t* row, const std::uint8_t* above,
                      std::uint32_t delivered) {
     if (delivered == 0) row[delivered++] = 0;
@@ -135,13 +137,13 @@ ResultCode SequentialDecoder::Decode(InflatedStream& stream) {
 
 }  // namespace
 
-ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& g, std::uint8_t* block) {
+ResultCode DecodeSequential(IdatInput& input, const DecodeGeometry& g, std::uint8_t* block) {
     const std::uint32_t rowBytes = g.rowBytes + 1;  // with the filter byte
     const std::uint32_t chunkRows =
         std::clamp<std::uint32_t>(InflateChunkBytes() / rowBytes, 1, g.height);
     HeapBuffer above(g.rowBytes, true);
     if (above.get() == nullptr) return ResultCode::OutOfMemory;
     SequentialDecoder decoder(g, block, above.get());
-    return InflateImage(idat, std::uint64_t{rowBytes} * g.height, chunkRows * rowBytes, rowBytes,
+    return InflateImage(input, std::uint64_t{rowBytes} * g.height, chunkRows * rowBytes, rowBytes,
                         decoder);
 }

@@ -7,13 +7,13 @@
 #include "container/result_code.h"
 #include "decode_geometry.h"
 
-class IdatChunk;
+class IdatInput;
 
-// Decodes the gathered stream into the block of geometry.height rows of
+// Decodes the image's stream into the block of geometry.height rows of
 // geometry.stride bytes at `block`, the top image row last. Ok when the image
 // is complete; Failed when the stream broke off or is damaged (the rows stored
 // until then stay, finished to their DIB form); OutOfMemory when the inflater
 // or a buffer cannot be had (the block is then untouched). Nothing is written
 // outside the block, whatever the stream holds.
-ResultCode DecodeSequential(const IdatChunk& idat, const DecodeGeometry& geometry,
+ResultCode DecodeSequential(IdatInput& input, const DecodeGeometry& geometry,
                             std::uint8_t* block);

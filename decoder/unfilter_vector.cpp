@@ -2,8 +2,9 @@
 // processor has it (platform/cpu.h). Up, which has no chain from byte to
 // byte, for every pixel size; the filters whose bytes depend on the pixel to
 // their left (Sub, Average, Paeth) for pixels of 2, 3, 4, 6 and 8 bytes: one pixel per step, all of
-// its bytes at once, the left and upper-left pixels kept in registers. Paeth for pixels of 1 to 3
-// bytes goes further: most of the predictor is worked out ahead for sixteen bytes (see PaethRuns).
+// its bytes at once, the left and upper-left pixels kept in registers. Paeth for pixels of 1 and 2
+// bytes goes further: most of the predictor is worked out ahead for sixteen bytes (see PaethRuns);
+// for 3 and 6 bytes the rows are read and written in sixteen-byte groups (see UndoPaethByPixels).
 // Sub and Average of pixels of one byte or less gain nothing from vectors (one byte per step either
 // way) and go to the plain loops.
 #include "unfilter_vector.h"
@@ -15,7 +16,6 @@
 #include <emmintrin.h>
 
 #include <cstring>
-#include <initializer_list>
 
 REVIRU_BEGIN_SSE2
 
@@ -318,107 +318,107 @@ void UndoPaethByRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32
             row[i] + PaethPredictor(row[i - B], previous[i], previous[i - B]));
 }
 
-// The same runs for pixels of 3 bytes, a whole pixel a step in 16-bit
-// lanes: what waits for the left pixel is three compares and two selections.
-// The reconstructed pixels gather in a table of lanes and go back into the
-// row sixteen bytes at a time.
-template <int B>
-struct PaethPixelRuns {
-    static constexpr int kUsed = 16 * B;
-    static constexpr int kLanes = kUsed + 8;       // the last pixel's load reads past kUsed
-    alignas(16) std::int16_t lastBefore[kLanes];   // the value of a just below the run
-    alignas(16) std::int16_t end[kLanes];          // the first value above it
-    alignas(16) std::int16_t split[kLanes];        // the first value of the second result
-    alignas(16) std::int16_t beforeSplit[kLanes];  // the results, filtered byte added
-    alignas(16) std::int16_t fromSplit[kLanes];
-    alignas(16) std::int16_t filtered[kLanes];
-    alignas(16) std::int16_t reconstructed[kLanes];
-};
-
-// Eight lanes of a table; the tables' rounds start on 16-byte bounds.
-void StoreLanes(std::int16_t* to, __m128i lanes) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(to), lanes);
-}
-
-__m128i LoadEightLanes(const std::int16_t* from) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(from));
-}
-
 __m128i LoadBytes(const std::uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-template <int B>
-void PreparePixelRuns(__m128i above, __m128i upperLeft, __m128i filtered, PaethPixelRuns<B>& runs,
-                      int at) {
-    const __m128i one = _mm_set1_epi16(1);
+// The whole predictor for one pixel in 16-bit lanes, the filtered bytes
+// added: the reconstructed pixel. The lanes above the pixel's own carry bytes
+// of the next pixel through the same arithmetic and are never stored. What
+// depends on the above and upper-left pixels alone is worked out beside the
+// chain from one left pixel to the next.
+inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128i filtered) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    const auto [rising, start, runLength, split] = PaethRunBounds(above, upperLeft);
-    StoreLanes(runs.lastBefore + at, _mm_sub_epi16(start, one));
-    StoreLanes(runs.end + at, _mm_add_epi16(start, runLength));
-    StoreLanes(runs.split + at, split);
-    StoreLanes(runs.beforeSplit + at,
-               _mm_and_si128(_mm_add_epi16(Select(rising, upperLeft, above), filtered), lowBytes));
-    StoreLanes(runs.fromSplit + at,
-               _mm_and_si128(_mm_add_epi16(Select(rising, above, upperLeft), filtered), lowBytes));
-    StoreLanes(runs.filtered + at, filtered);
+    const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
+    const __m128i toLeft = Absolute16(aboveLessUpperLeft);
+    const __m128i aboveOrUpperLeft = _mm_xor_si128(above, upperLeft);
+    const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
+    const __m128i toAbove = Absolute16(leftLessUpperLeft);
+    const __m128i toUpperLeft = Absolute16(_mm_add_epi16(leftLessUpperLeft, aboveLessUpperLeft));
+    // left where it is nearest (ties to left), else above unless upper-left is nearer
+    const __m128i notLeft = _mm_cmpgt_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
+    const __m128i upperLeftNearer = _mm_cmpgt_epi16(toAbove, toUpperLeft);
+    const __m128i notLeftPrediction =
+        _mm_xor_si128(above, _mm_and_si128(upperLeftNearer, aboveOrUpperLeft));
+    const __m128i predicted =
+        _mm_xor_si128(left, _mm_and_si128(notLeft, _mm_xor_si128(left, notLeftPrediction)));
+    return _mm_and_si128(_mm_add_epi16(predicted, filtered), lowBytes);
 }
 
-// The lanes past the pixels of a round, which the last pixel's loads read
-// (their results are never stored in the row): cleared once, so that no
-// load reads a value never written.
+// The pixels of a 12-byte group (four of 3 bytes, two of 6) from sixteen
+// bytes, each in the low lanes of a register of 16-bit lanes.
 template <int B>
-void ClearSpareLanes(PaethPixelRuns<B>& runs) {
-    for (std::int16_t* table : {runs.lastBefore, runs.end, runs.split, runs.beforeSplit,
-                                runs.fromSplit, runs.filtered, runs.reconstructed})
-        std::memset(table + runs.kUsed, 0, sizeof(std::int16_t) * (runs.kLanes - runs.kUsed));
-}
-
-// four lanes of a table: the pixel's, and for 3-byte pixels one that is not used
-__m128i LoadLanes(const std::int16_t* from) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
-}
+struct PixelGroup {
+    static constexpr int kPixels = 12 / B;
+    __m128i pixel[kPixels];
+};
 
 template <int B>
-void UndoPaethByPixelRuns(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
-    static_assert(B == 3, "a pixel in the low lanes, one lane to spare");
+PixelGroup<B> SplitGroup(__m128i bytes) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+    PixelGroup<B> group;
+    const __m128i first = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i second = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 6), zero);
+    if constexpr (B == 3) {
+        group.pixel[0] = first;
+        group.pixel[1] = _mm_srli_si128(first, 6);
+        group.pixel[2] = second;
+        group.pixel[3] = _mm_srli_si128(second, 6);
+    } else {
+        group.pixel[0] = first;
+        group.pixel[1] = second;
+    }
+    return group;
+}
+
+// Stores a reconstructed pixel with the bytes after it up to 4 (3-byte
+// pixels) or 8 (6-byte pixels): the first byte or two of the next pixel,
+// which that pixel's own store replaces.
+template <int B>
+void StoreWidePixel(std::uint8_t* p, __m128i lanes) {
+    const __m128i bytes = _mm_packus_epi16(lanes, lanes);
+    if constexpr (B == 3) {
+        const auto bits = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+        std::memcpy(p, &bits, 4);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
+    }
+}
+
+// Paeth for pixels of 3 and 6 bytes, a pixel a step with the whole predictor
+// in registers. The rows are read sixteen bytes at a time, a group of 12 bytes
+// of pixels a step; the next group is read before this group's stores, which
+// write a byte or two into it, and the bytes written past the last group are
+// put back from what was read.
+template <int B>
+void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    static_assert(B == 3 || B == 6, "a group of 12 bytes holds whole pixels");
+    constexpr std::int32_t kGroup = 12;
+    constexpr int kSpill = B == 3 ? 1 : 2;  // bytes a store writes past its pixel
     std::int32_t i = 0;
-    if (length >= B) {
+    if (length >= B + kGroup + 16) {
+        const __m128i zero = _mm_setzero_si128();
         for (; i < B; ++i) row[i] = static_cast<std::uint8_t>(row[i] + previous[i]);
         __m128i left = _mm_unpacklo_epi8(LoadPixel<B>(row), zero);
-        PaethPixelRuns<B> runs;
-        ClearSpareLanes(runs);
-        for (; i + 16 * B <= length; i += 16 * B) {
-            for (int part = 0; part < B; ++part) {
-                const std::int32_t at = i + 16 * part;
-                const __m128i b = LoadBytes(previous + at), c = LoadBytes(previous + at - B),
-                              x = LoadBytes(row + at);
-                PreparePixelRuns(_mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
-                                 _mm_unpacklo_epi8(x, zero), runs, 16 * part);
-                PreparePixelRuns(_mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
-                                 _mm_unpackhi_epi8(x, zero), runs, 16 * part + 8);
+        __m128i upperLeft = _mm_unpacklo_epi8(LoadPixel<B>(previous), zero);
+        __m128i above = LoadBytes(previous + i);
+        __m128i filtered = LoadBytes(row + i);
+        for (; i + kGroup + 16 <= length; i += kGroup) {
+            const __m128i nextAbove = LoadBytes(previous + i + kGroup);
+            const __m128i nextFiltered = LoadBytes(row + i + kGroup);
+            const PixelGroup<B> aboves = SplitGroup<B>(above);
+            const PixelGroup<B> filtereds = SplitGroup<B>(filtered);
+#pragma GCC unroll 4
+            for (int k = 0; k < PixelGroup<B>::kPixels; ++k) {
+                left = PaethPixel(left, aboves.pixel[k], upperLeft, filtereds.pixel[k]);
+                upperLeft = aboves.pixel[k];
+                StoreWidePixel<B>(row + i + B * k, left);
             }
-            for (int j = 0; j < 16 * B; j += B) {
-                const __m128i inRun =
-                    _mm_and_si128(_mm_cmpgt_epi16(left, LoadLanes(runs.lastBefore + j)),
-                                  _mm_cmpgt_epi16(LoadLanes(runs.end + j), left));
-                const __m128i predictedInRun =
-                    Select(_mm_cmpgt_epi16(LoadLanes(runs.split + j), left),
-                           LoadLanes(runs.beforeSplit + j), LoadLanes(runs.fromSplit + j));
-                const __m128i leftPredicted =
-                    _mm_and_si128(_mm_add_epi16(left, LoadLanes(runs.filtered + j)), lowBytes);
-                left = Select(inRun, predictedInRun, leftPredicted);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(runs.reconstructed + j), left);
-            }
-            for (int part = 0; part < B; ++part) {
-                const std::int16_t* lanes = runs.reconstructed + 16 * part;
-                _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(row + i + 16 * part),
-                    _mm_packus_epi16(LoadEightLanes(lanes), LoadEightLanes(lanes + 8)));
-            }
+            above = nextAbove;
+            filtered = nextFiltered;
         }
+        const auto firstBytes = static_cast<std::uint32_t>(_mm_cvtsi128_si32(filtered));
+        std::memcpy(row + i, &firstBytes, kSpill);
     }
     FinishTail<B>(previous, row, i, length, PaethPredictor);
 }
@@ -445,12 +445,12 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
             UndoAverage<B>(previous, row, length);
             return true;
         case 4:
-            // Pixels of 4 bytes and more keep the loop that computes the
-            // whole predictor a pixel a step: as fast there, and simpler.
+            // Pixels of 4 and 8 bytes keep the loop that loads and stores a
+            // pixel a step: their pixels lie whole in 32- and 64-bit moves.
             if constexpr (B <= 2)
                 UndoPaethByRuns<B>(previous, row, length);
-            else if constexpr (B == 3)
-                UndoPaethByPixelRuns<B>(previous, row, length);
+            else if constexpr (B == 3 || B == 6)
+                UndoPaethByPixels<B>(previous, row, length);
             else
                 UndoPaeth<B>(previous, row, length);
             return true;

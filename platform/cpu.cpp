@@ -1,6 +1,6 @@
 #include "cpu.h"
 
-#if defined(REVIRU_SSE2_BY_CPUID)
+#if REVIRU_SHUFFLE_LOOPS
 #include <cpuid.h>
 #endif
 
@@ -8,7 +8,9 @@ namespace {
 
 // -1 until the first question, then whether the processor has the unit.
 int processorHasVectorUnit = -1;
+int processorHasShuffles = -1;
 bool vectorLoopsAllowed = true;
+bool shuffleLoopsAllowed = true;
 
 bool AskProcessor() {
 #if defined(REVIRU_SSE2_BY_CPUID)
@@ -17,6 +19,16 @@ bool AskProcessor() {
     return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0;
 #elif REVIRU_SSE2_LOOPS || defined(__ARM_NEON)
     return true;  // the build's baseline
+#else
+    return false;
+#endif
+}
+
+// SSSE3, which no build's baseline holds, is asked of every x86 processor.
+bool AskProcessorForShuffles() {
+#if REVIRU_SHUFFLE_LOOPS
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
 #else
     return false;
 #endif
@@ -31,11 +43,19 @@ namespace cpu_detail {
 // Constant-initialised, so that a test's static set-up may ask before any
 // dynamic initialisation has run.
 int vectorLoopsState = -1;
+int shuffleLoopsState = -1;
 
 bool DecideVectorLoops() {
     if (processorHasVectorUnit < 0) processorHasVectorUnit = AskProcessor() ? 1 : 0;
     const bool run = vectorLoopsAllowed && processorHasVectorUnit == 1;
     vectorLoopsState = run ? 1 : 0;
+    return run;
+}
+
+bool DecideShuffleLoops() {
+    if (processorHasShuffles < 0) processorHasShuffles = AskProcessorForShuffles() ? 1 : 0;
+    const bool run = shuffleLoopsAllowed && processorHasShuffles == 1 && VectorLoops();
+    shuffleLoopsState = run ? 1 : 0;
     return run;
 }
 
@@ -45,6 +65,14 @@ bool AllowVectorLoops(bool allow) {
     const bool before = vectorLoopsAllowed;
     vectorLoopsAllowed = allow;
     cpu_detail::vectorLoopsState = -1;  // decided again at the next question
+    cpu_detail::shuffleLoopsState = -1;
+    return before;
+}
+
+bool AllowShuffleLoops(bool allow) {
+    const bool before = shuffleLoopsAllowed;
+    shuffleLoopsAllowed = allow;
+    cpu_detail::shuffleLoopsState = -1;
     return before;
 }
 

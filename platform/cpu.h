@@ -23,12 +23,26 @@
 #define REVIRU_END_SSE2
 #endif
 
+// REVIRU_SHUFFLE_LOOPS is 1 where the build also has loops for the byte
+// shuffle of SSSE3 (pshufb). No build takes SSSE3 as its baseline: those
+// loops are functions marked REVIRU_SHUFFLE_TARGET, and they run only where
+// ShuffleLoops() says so.
+#if REVIRU_SSE2_LOOPS && (defined(__GNUC__) || defined(__clang__))
+#define REVIRU_SHUFFLE_LOOPS 1
+#define REVIRU_SHUFFLE_TARGET __attribute__((target("ssse3")))
+#else
+#define REVIRU_SHUFFLE_LOOPS 0
+#define REVIRU_SHUFFLE_TARGET
+#endif
+
 namespace platform {
 
 namespace cpu_detail {
-// -1 until the first question, then 1 when the vector loops run, 0 when not.
+// -1 until the first question, then 1 when the loops run, 0 when not.
 extern int vectorLoopsState;
+extern int shuffleLoopsState;
 bool DecideVectorLoops();
+bool DecideShuffleLoops();
 }  // namespace cpu_detail
 
 // True when the codecs run their vector loops: the build has them, the
@@ -45,5 +59,17 @@ inline bool VectorLoops() {
 // nothing on a processor without the unit. The tests run the decode and
 // encode tables both ways, and the two must agree byte for byte.
 bool AllowVectorLoops(bool allow);
+
+// True when the loops that shuffle bytes with SSSE3 run: the vector loops
+// run, the processor has SSSE3 and they are allowed. Where they do not, the
+// SSE2 loops do the same work.
+inline bool ShuffleLoops() {
+    const int state = cpu_detail::shuffleLoopsState;
+    return state >= 0 ? state == 1 : cpu_detail::DecideShuffleLoops();
+}
+
+// Allows the SSSE3 loops (the default) or keeps the codecs on SSE2, and
+// returns whether they were allowed before; the tests compare the two.
+bool AllowShuffleLoops(bool allow);
 
 }  // namespace platform

@@ -20,6 +20,18 @@ enum class HeapUser { Module, Zlib, PortableLayer };
 void* HeapAllocate(std::size_t bytes, HeapUser user = HeapUser::Module);
 void HeapRelease(void* block, HeapUser user = HeapUser::Module);
 
+// The decoder's buffer for a whole inflated image, written from start to
+// end and read once: at least `bytes` bytes, or null when there are none, and
+// its return (with the size it was taken with). Natively it comes from the
+// module's heap, advised for huge pages where the kernel has them (one page
+// fault per 2 MB instead of one per 4 KB). On Windows, where every large block
+// is committed afresh, the block last returned is kept for the next decode if
+// it holds at most kHeldImageBufferBytes, and released when the module
+// unloads: the memory held between calls is that one block at most.
+constexpr std::size_t kHeldImageBufferBytes = std::size_t{16} << 20;
+void* TakeImageBuffer(std::size_t bytes);
+void ReturnImageBuffer(void* buffer, std::size_t bytes);
+
 using MemoryHandle = RvMemory;
 
 // Movable global memory, as the host's pixel blocks and the module's temporary

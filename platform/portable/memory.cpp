@@ -1,5 +1,7 @@
 // Movable memory blocks of the portable layer, with a lock count per block
 // that hosts and tests can read.
+#include <sys/mman.h>
+
 #include <cstring>
 #include <memory>
 
@@ -30,6 +32,33 @@ portable::HandleTable<Block>& Blocks() {
 }
 
 }  // namespace
+
+namespace {
+
+// Only the whole huge pages inside the buffer; the kernel ignores the advice
+// where it offers no huge pages, and so does the module.
+void AdviseHugePages(void* bytes, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto first = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t begin = (first + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (first + size) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    static_cast<void>(bytes);
+    static_cast<void>(size);
+#endif
+}
+
+}  // namespace
+
+void* TakeImageBuffer(std::size_t bytes) {
+    void* const buffer = HeapAllocate(bytes);
+    if (buffer != nullptr) AdviseHugePages(buffer, bytes);
+    return buffer;
+}
+
+void ReturnImageBuffer(void* buffer, std::size_t) { HeapRelease(buffer); }
 
 MemoryHandle AllocateMovable(std::uint32_t bytes) {
     Block block;

@@ -11,6 +11,7 @@
 #include "decoder/inflater.h"
 #include "progress_recorder.h"
 #include "read_helpers.h"
+#include "support/faulty_heap.h"
 #include "support/png_writer.h"
 
 namespace {
@@ -97,22 +98,55 @@ TEST_P(ChunkedInflate, SeesWhatOneRowPerCallSees) {
             ASSERT_TRUE(reference.guardsIntact);
             // Two, three and seven rows per call, and the default (all 23 rows).
             for (const bool wholeAllowed : {false, true}) {
-                for (std::uint32_t chunk : {2 * rowBytes, 3 * rowBytes + 1,
-                                            7 * rowBytes + rowBytes / 2, kDefaultInflateChunkBytes}) {
+                for (std::uint32_t chunk :
+                     {2 * rowBytes, 3 * rowBytes + 1, 7 * rowBytes + rowBytes / 2,
+                      kDefaultInflateChunkBytes}) {
                     const Seen seen = DecodeWith(file, blockBytes, chunk, wholeAllowed);
-                    SCOPED_TRACE(::testing::Message() << "stream " << index << ", " << chunk
-                                                      << (wholeAllowed ? ", one call allowed" : ""));
+                    SCOPED_TRACE(::testing::Message()
+                                 << "stream " << index << ", " << chunk
+                                 << (wholeAllowed ? ", one call allowed" : ""));
                     ASSERT_TRUE(seen.guardsIntact);
                     ASSERT_TRUE(seen.block == reference.block);
                     ASSERT_TRUE(seen.progress == reference.progress);
                     ASSERT_EQ(seen.result, reference.result);
                 }
             }
+            // Above the bound zlib reads the stream from the file as it
+            // inflates, a chunk's data at a time: IDAT chunks of 1 and 7
+            // bytes hand it over in pieces that end anywhere, the check value
+            // included.
+            for (const std::size_t idatSize : {std::size_t{1}, std::size_t{7}}) {
+                const Bytes split = pw::File(image, interlaced ? 1 : 0, stream, {}, idatSize);
+                const Seen seen = DecodeWith(split, blockBytes, kDefaultInflateChunkBytes, false);
+                SCOPED_TRACE(::testing::Message() << "stream " << index << " in IDAT chunks of "
+                                                  << idatSize << " bytes");
+                ASSERT_TRUE(seen.guardsIntact);
+                ASSERT_TRUE(seen.block == reference.block);
+                ASSERT_TRUE(seen.progress == reference.progress);
+                ASSERT_EQ(seen.result, reference.result);
+            }
             ++index;
         }
         // The whole streams took the one-call path, the others zlib's.
         EXPECT_GT(InflatePathsTaken().whole, wholeBefore);
     }
+}
+
+// Above the bound the stream is never gathered: the largest buffer the module
+// asks for is a run of rows, however long the stream; the pixels are those of
+// the one-call path.
+TEST(ChunkedInflate, AboveTheBoundTheStreamIsReadAsItInflates) {
+    const pw::Image noise = pw::RandomImage(640, 400, 8, 2, 29);  // about 770 KB of stream
+    const Bytes file = pw::EncodeFile(noise, false, 3);
+    const ReadResult whole = ReadPng(file);
+    ASSERT_EQ(whole.pixelResult, 1);
+    const ZlibPathOnly zlibOnly;
+    test_heap::ForgetLargestRequest();
+    const ReadResult streamed = ReadPng(file);
+    EXPECT_EQ(streamed.pixelResult, 1);
+    EXPECT_TRUE(streamed.Pixels() == whole.Pixels());
+    EXPECT_LE(test_heap::LargestRequest(), std::size_t{kDefaultInflateChunkBytes});
+    EXPECT_LT(test_heap::LargestRequest() * 4, file.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChunkedInflate,

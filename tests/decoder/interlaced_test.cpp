@@ -5,7 +5,9 @@
 
 #include <zlib.h>
 
+#include "decoder/decode_geometry.h"
 #include "decoder/interlaced_decoder.h"
+#include "decoder/row_store.h"
 #include "progress_recorder.h"
 #include "read_helpers.h"
 #include "support/png_writer.h"
@@ -180,8 +182,8 @@ TEST(Interlaced, OnePixelReportsOnePassRow) {
 // keeps its last row; so is its progress step (one per pass row).
 TEST(Interlaced, WrongCheckValueKeepsTheLastRow) {
     for (const Pair& pair : kPairs) {
-        SCOPED_TRACE(testing::Message() << "type " << int{pair.colorType} << " depth "
-                                        << int{pair.depth});
+        SCOPED_TRACE(testing::Message()
+                     << "type " << int{pair.colorType} << " depth " << int{pair.depth});
         const pw::Image image = pw::RandomImage(16, 16, pair.depth, pair.colorType, 25);
         const Bytes raw = pw::ImageData(
             image, true, [](std::uint32_t r) { return static_cast<std::uint8_t>(r % 5); });
@@ -199,34 +201,49 @@ TEST(Interlaced, WrongCheckValueKeepsTheLastRow) {
     }
 }
 
+// One pixel of a pass row placed into a DIB row of 4 bytes: only that
+// pixel's bits change, for every form of pixel.
 struct PlaceCase {
     const char* name;
-    std::uint32_t bits, column, value;
-    Bytes before, after;  // one DIB row of 4 bytes
+    std::uint8_t colorType, depth;
+    std::uint32_t column;
+    Bytes source, before, after;
 };
 
-class PlacePixelTest : public ::testing::TestWithParam<PlaceCase> {};
+class StorePassRowTest : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(PlacePixelTest, StoresOnlyThePixelsBits) {
+TEST_P(StorePassRowTest, StoresOnlyThePixelsBits) {
     const PlaceCase& c = GetParam();
-    Bytes block = c.before;
-    block.insert(block.end(), {0xEE, 0xEE, 0xEE, 0xEE});  // image row 0 is the second DIB row
-    PlacePixel(block.data() + 0, c.value, 2, c.column, 1, c.bits, 4);
-    EXPECT_EQ(Bytes(block.begin(), block.begin() + 4), c.after);
-    EXPECT_EQ(Bytes(block.begin() + 4, block.end()), Bytes(4, 0xEE));
+    const std::uint32_t channels = c.colorType == 2   ? 3
+                                   : c.colorType == 4 ? 2
+                                   : c.colorType == 6 ? 4
+                                                      : 1;
+    DecodeGeometry g{};
+    g.width = c.column + 1;
+    g.bitsPerPixel = channels * c.depth;
+    g.is16Bit = c.depth == 16;
+    g.keptChannels = channels >= 3 ? 3 : 1;
+    Bytes line = c.before;
+    line.insert(line.end(), {0xEE, 0xEE, 0xEE, 0xEE});
+    // the last pixel of a pass row whose pixels lie every 8 columns from `column`
+    StorePassRow(g, c.source.data(), c.column, 8, line.data());
+    EXPECT_EQ(Bytes(line.begin(), line.begin() + 4), c.after);
+    EXPECT_EQ(Bytes(line.begin() + 4, line.end()), Bytes(4, 0xEE));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PlacePixelTest,
-    ::testing::Values(PlaceCase{"bit0", 1, 0, 1, {0, 0, 0, 0}, {0x80, 0, 0, 0}},
-                      PlaceCase{"bit8", 1, 8, 3, {0x00, 0x7F, 0, 0}, {0x00, 0xFF, 0, 0}},
-                      PlaceCase{"bitCleared", 1, 9, 0, {0xFF, 0xFF, 0, 0}, {0xFF, 0xBF, 0, 0}},
-                      PlaceCase{"twoBitHigh", 2, 2, 7, {0xFF, 0x0F, 0, 0}, {0xFF, 0x3F, 0, 0}},
-                      PlaceCase{"fourBitLow", 4, 3, 0x1A, {0, 0xF0, 0, 0}, {0, 0xFA, 0, 0}},
-                      PlaceCase{"byte", 8, 2, 0x1234, {0, 0, 0, 0}, {0, 0, 0x34, 0}},
-                      PlaceCase{"sixteenBitGrey", 16, 3, 0x99, {0, 0, 0, 0}, {0, 0, 0, 0x99}},
-                      PlaceCase{"rgbToBgr", 24, 0, 0x030201, {0, 0, 0, 0}, {3, 2, 1, 0}},
-                      PlaceCase{"otherBits", 12, 0, 0xFFFF, {5, 5, 5, 5}, {5, 5, 5, 5}}),
+    Table, StorePassRowTest,
+    ::testing::Values(
+        PlaceCase{"bit0", 0, 1, 0, {0x80}, {0, 0, 0, 0}, {0x80, 0, 0, 0}},
+        PlaceCase{"bit8", 3, 1, 8, {0xFF}, {0x00, 0x7F, 0, 0}, {0x00, 0xFF, 0, 0}},
+        PlaceCase{"bitCleared", 0, 1, 9, {0x7F}, {0xFF, 0xFF, 0, 0}, {0xFF, 0xBF, 0, 0}},
+        PlaceCase{"twoBitHigh", 0, 2, 2, {0xFF}, {0xFF, 0x0F, 0, 0}, {0xFF, 0x3F, 0, 0}},
+        PlaceCase{"fourBitLow", 3, 4, 3, {0xAF}, {0, 0xF0, 0, 0}, {0, 0xFA, 0, 0}},
+        PlaceCase{"byte", 3, 8, 2, {0x34}, {0, 0, 0, 0}, {0, 0, 0x34, 0}},
+        PlaceCase{"greyOfGreyAlpha", 4, 8, 1, {0x56, 0x78}, {0, 0, 0, 0}, {0, 0x56, 0, 0}},
+        PlaceCase{"sixteenBitGrey", 0, 16, 3, {0x99, 0x11}, {0, 0, 0, 0}, {0, 0, 0, 0x99}},
+        PlaceCase{"rgbToBgr", 2, 8, 0, {1, 2, 3}, {0, 0, 0, 9}, {3, 2, 1, 9}},
+        PlaceCase{"rgba16ToBgr", 6, 16, 0, {1, 0, 2, 0, 3, 0, 4, 0}, {0, 0, 0, 9}, {3, 2, 1, 9}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -124,8 +124,9 @@ struct DecodeKind {
 // several windows, with IDAT chunks both shorter and longer than a window, so
 // that the refills and the reads straight into the stream fail in turn too.
 const DecodeKind kDecodeKinds[] = {
-    {"Palette", 4, 3, false},     {"Grey", 8, 0, false},  {"Rgb", 8, 2, false},
-    {"Rgba", 8, 6, false},        {"Deep", 16, 2, false}, {"Adam7", 8, 2, true},
+    {"Palette", 4, 3, false},     {"Grey", 8, 0, false},
+    {"Rgb", 8, 2, false},         {"Rgba", 8, 6, false},
+    {"Deep", 16, 2, false},       {"Adam7", 8, 2, true},
     {"Adam7Palette", 2, 3, true}, {"Large", 8, 2, false, 300, 200, 70000},
 };
 
@@ -235,13 +236,19 @@ TEST_P(DecodeSweep, EveryReadAndSeekFailingInTurn) {
         {Call::Seek, Fault::Once, "seek fails once"},
         {Call::Seek, Fault::FromThenOn, "seeks fail from then on"},
     };
-    for (const auto& f : faults) {
-        const int count = CountCalls(png_, blockBytes_, f.call);
-        if (count < 0) GTEST_SKIP() << "no file faults on this platform";
-        ASSERT_GT(count, 0);
-        for (int n = 0; n <= count; ++n)
-            SweepOnce([&](RvFile file) { return faulty_files::Arm(file, f.call, n, f.fault); },
-                      std::string(f.name) + " at call " + std::to_string(n));
+    // Within the bound the stream is gathered before anything is decoded;
+    // through zlib alone it is read from the file as it inflates.
+    for (const std::uint64_t bound : {DefaultWholeInflateBound(), std::uint64_t{0}}) {
+        SCOPED_TRACE(bound == 0 ? "read as it inflates" : "gathered");
+        const WholeInflateBound path(bound);
+        for (const auto& f : faults) {
+            const int count = CountCalls(png_, blockBytes_, f.call);
+            if (count < 0) GTEST_SKIP() << "no file faults on this platform";
+            ASSERT_GT(count, 0);
+            for (int n = 0; n <= count; ++n)
+                SweepOnce([&](RvFile file) { return faulty_files::Arm(file, f.call, n, f.fault); },
+                          std::string(f.name) + " at call " + std::to_string(n));
+        }
     }
 }
 

@@ -21,4 +21,23 @@ TEST(VectorLoops, RunWhereTheProcessorHasSse2UntilTurnedOff) {
     EXPECT_FALSE(platform::AllowVectorLoops(before));
 }
 
+// The byte-shuffle loops run only where SSSE3 is and the vector loops run.
+TEST(VectorLoops, ShuffleLoopsRunWhereTheProcessorHasSsse3) {
+    const bool vectors = platform::AllowVectorLoops(true);
+    const bool before = platform::AllowShuffleLoops(true);
+#if defined(__i386__) || defined(__x86_64__)
+    EXPECT_EQ(REVIRU_SHUFFLE_LOOPS, 1);
+    __builtin_cpu_init();
+    EXPECT_EQ(platform::ShuffleLoops(),
+              platform::VectorLoops() && __builtin_cpu_supports("ssse3") != 0);
+#endif
+    EXPECT_TRUE(platform::AllowShuffleLoops(false));
+    EXPECT_FALSE(platform::ShuffleLoops());
+    platform::AllowShuffleLoops(true);
+    platform::AllowVectorLoops(false);
+    EXPECT_FALSE(platform::ShuffleLoops());
+    platform::AllowVectorLoops(vectors);
+    platform::AllowShuffleLoops(before);
+}
+
 }  // namespace
