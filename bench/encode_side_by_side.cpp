@@ -26,8 +26,11 @@
 #include <vector>
 
 #include "container/crc32.h"
+#include "container/idat_stream.h"
 #include "counting_heap.h"
 #include "encode_bench_host.h"
+#include "encoder/save_pipeline.h"
+#include "encoder/whole_deflate.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "plugin/save_settings.h"
@@ -43,7 +46,8 @@ struct Options {
     int reps = 3;
     std::string filter;
     int quality = -1, interlace = -1;
-    bool corpusImages = true, syntheticImages = true, crc = true;
+    bool corpusImages = true, syntheticImages = true, crc = true, levels = false;
+    std::string small;
 };
 
 struct HostImage {
@@ -264,6 +268,111 @@ bool Measure(const HostImage& image, int quality, int reps, RvFile file, Measure
     return true;
 }
 
+// --- libdeflate's levels against zlib's path, per quality ---
+
+struct QualityRow {
+    const char* name;
+    int zlibLevel;
+    std::uint8_t filter;  // today's
+    std::vector<int> filters, levels;
+};
+
+void FillHeader(const HostImage& image, std::uint8_t filter, IhdrChunk& h) {
+    h.width = static_cast<std::uint32_t>(image.header.width);
+    h.height = image.header.height;
+    const bool trueColour = image.header.bitsPerPixel == 24;
+    h.headerBitDepth = static_cast<std::uint8_t>(trueColour ? 8 : image.header.bitsPerPixel);
+    h.headerColorType = trueColour ? 2 : 3;
+    h.filterType = filter;
+}
+
+// One sequential encode straight through EncodeImage: libdeflate at
+// `wholeLevel`, or zlib's streaming path at `zlibLevel` when it is 0.
+bool EncodeOnce(const HostImage& image, std::uint8_t filter, int zlibLevel, int wholeLevel,
+                double* seconds, std::size_t* bytes) {
+    ::IdatStream idat;
+    idat.compressionLevel = zlibLevel;
+    idat.wholeLevel = wholeLevel;
+    IhdrChunk header;
+    FillHeader(image, filter, header);
+    const Clock::time_point start = Clock::now();
+    const ResultCode result = EncodeImage(idat, header, image.rows.data());
+    *seconds = Seconds(start);
+    *bytes = idat.data.Size();
+    return result == ResultCode::Ok && idat.oneCall == (wholeLevel != 0);
+}
+
+// For every quality: zlib's path with the quality's filter as the module had
+// it, and libdeflate at each level with each candidate filter (5: chosen per
+// row), and for Best Size each beside Normal's stream (Paeth at level 6),
+// keeping the smaller. Prints per file and the geo-means of time and size
+// against zlib's, and the worst size.
+void ReportLevels(const std::vector<HostImage>& images, int reps, int quality) {
+    const QualityRow rows[] = {{"Normal", 6, 3, {3, 4, 5}, {5, 6, 7}},
+                               {"BestSize", 9, 4, {4, 5}, {10, 11, 12}},
+                               {"BestSpeed", 1, 1, {1, 4, 5}, {1, 2}}};
+    for (int q = 0; q < 3; ++q) {
+        if (quality >= 0 && q != quality) continue;
+        const QualityRow& row = rows[q];
+        std::map<std::string, std::vector<double>> logTime, logSize;
+        for (const HostImage& image : images) {
+            double zlibTime = 1e30;
+            std::size_t zlibBytes = 0;
+            std::map<std::string, double> best;
+            std::map<std::string, std::size_t> size;
+            for (int rep = 0; rep < reps; ++rep) {
+                double t = 0;
+                if (!EncodeOnce(image, row.filter, row.zlibLevel, 0, &t, &zlibBytes)) return;
+                zlibTime = std::min(zlibTime, t);
+                auto run = [&](const std::string& key, int filter, int level) {
+                    std::size_t b = 0;
+                    if (!EncodeOnce(image, std::uint8_t(filter), row.zlibLevel, level, &t, &b))
+                        return;
+                    best[key] = best.count(key) != 0 ? std::min(best[key], t) : t;
+                    size[key] = b;
+                };
+                for (int filter : row.filters)
+                    for (int level : row.levels)
+                        run("f" + std::to_string(filter) + "L" + std::to_string(level), filter,
+                            level);
+                if (row.filter == 4) run("normal", 4, 6);
+            }
+            if (best.count("normal") != 0)
+                for (int filter : row.filters)
+                    for (int level : row.levels) {
+                        const std::string key =
+                            "f" + std::to_string(filter) + "L" + std::to_string(level);
+                        best[key + "+n"] = best[key] + best["normal"];
+                        size[key + "+n"] = std::min(size[key], size["normal"]);
+                    }
+            std::printf("%-10s %-44s zlib %8.2f ms %9zu B |", row.name, image.name.c_str(),
+                        zlibTime * 1e3, zlibBytes);
+            for (const auto& entry : best) {
+                const double tr = entry.second / zlibTime;
+                const double sr = double(size[entry.first]) / double(zlibBytes);
+                std::printf(" %s %.3f/%.4f", entry.first.c_str(), tr, sr);
+                logTime[entry.first].push_back(std::log(tr));
+                logSize[entry.first].push_back(std::log(sr));
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        std::printf("%s geo-means (time / size against zlib's path):\n", row.name);
+        for (const auto& entry : logTime) {
+            double t = 0, sz = 0, worst = -1e30;
+            for (double v : entry.second) t += v;
+            for (double v : logSize[entry.first]) {
+                sz += v;
+                worst = std::max(worst, v);
+            }
+            const double n = double(entry.second.size());
+            std::printf("  %-12s %.3f / %.4f  (worst size %.4f, %zu images)\n", entry.first.c_str(),
+                        std::exp(t / n), std::exp(sz / n), std::exp(worst), entry.second.size());
+        }
+        std::fflush(stdout);
+    }
+}
+
 // --- CRC-32 ---
 
 void ReportCrc() {
@@ -330,6 +439,8 @@ Options ParseOptions(int argc, char** argv) {
         if (a == "--no-corpus") o.corpusImages = false;
         if (a == "--no-synthetic") o.syntheticImages = false;
         if (a == "--no-crc") o.crc = false;
+        if (a == "--levels") o.levels = true;
+        if (!value("--small=").empty()) o.small = value("--small=");
     }
     return o;
 }
@@ -363,6 +474,19 @@ int main(int argc, char** argv) {
         for (HostImage& image : SyntheticImages())
             if (options.filter.empty() || image.name.find(options.filter) != std::string::npos)
                 images.push_back(std::move(image));
+    if (!options.small.empty()) {
+        for (const std::string& name : encode_bench::PngFilesIn(options.small)) {
+            HostImage image;
+            image.name = "small/" + name.substr(0, name.size() - 4);
+            if (!DecodeWithModule(options.small + "/" + name, &image)) continue;
+            image.group = "small " + KindName(image.header.bitsPerPixel);
+            images.push_back(std::move(image));
+        }
+    }
+    if (options.levels) {
+        ReportLevels(images, options.reps, options.quality);
+        return 0;
+    }
 
     const RvFile file = encode_bench::CreateScratchFile();
     if (!encode_bench::IsValid(file)) {
