@@ -45,7 +45,7 @@ constexpr Compression kNormal = {6, kPaeth, 6, kAverage, 0, 0};
 Compression CompressionFor(std::int32_t quality) {
     switch (quality) {
         case qualityBestSize:
-            return {10, kPerRow, 9, kPaeth, kNormal.wholeLevel, kNormal.wholeFilter};
+            return {11, kPerRow, 9, kPaeth, kNormal.wholeLevel, kNormal.wholeFilter};
         case qualityBestSpeed:
             return {1, kSub, 1, kSub, 0, 0};
         default:

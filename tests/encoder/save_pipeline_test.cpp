@@ -102,7 +102,7 @@ TEST_F(SavePipeline, FourBitsAtBestSize) {
 // sample; values the dialog never writes are Normal, any nonzero interlace
 // value interlaces.
 // The quality's level and filter, on both paths: one call (Normal Paeth at
-// libdeflate 6, Best Size a filter chosen per row at 10, Best Speed Sub at 1)
+// libdeflate 6, Best Size a filter chosen per row at 11, Best Speed Sub at 1)
 // and zlib's (Average at 6, Paeth at 9, Sub at 1); the zlib header's level
 // bits are the same. Interlaced rows are never filtered.
 TEST_F(SavePipeline, ProfileValuesChooseLevelFilterAndInterlacing) {

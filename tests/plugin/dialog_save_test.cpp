@@ -77,7 +77,7 @@ const SaveCase kCases[] = {
      {1, 3, -1}},
     {"BestSpeed", nullptr, {{IDC_QUALITY_BEST_SPEED}, Leave::OkButton}, 1, {0, 0, 1}},
     {"Normal", nullptr, {{IDC_QUALITY_NORMAL}, Leave::OkButton}, 1, {0, 2, 4}},
-    // Cancel leaves the stored Best Size in force (level 10, whose filter
+    // Cancel leaves the stored Best Size in force (level 11, whose filter
     // chosen per row is Sub for the gradient's first row).
     {"CancelKeepsTheStoredChoice",
      "[PNG]\r\nQUALITY=1\r\nINTERLACE=0\r\n",
