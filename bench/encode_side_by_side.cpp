@@ -11,7 +11,11 @@
 //
 //   reviru_encode_bench [--corpus=DIR] [--reps=N] [--filter=TEXT]
 //                       [--quality=0|1|2] [--interlace=0|1] [--no-corpus] [--no-synthetic]
-//                       [--no-crc]
+//                       [--no-crc] [--small=DIR] [--paths | --levels]
+//
+// --paths: every save through zlib's streaming path and through the default
+// (one-call) path side by side, time and size. --levels: libdeflate's levels
+// and the row filters per quality, against zlib's path, through EncodeImage.
 //
 // Nothing here is a test: it prints figures and asserts none.
 #include <zlib.h>
@@ -25,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "container/crc32.h"
 #include "container/idat_stream.h"
 #include "counting_heap.h"
@@ -46,7 +51,7 @@ struct Options {
     int reps = 3;
     std::string filter;
     int quality = -1, interlace = -1;
-    bool corpusImages = true, syntheticImages = true, crc = true, levels = false;
+    bool corpusImages = true, syntheticImages = true, crc = true, levels = false, paths = false;
     std::string small;
 };
 
@@ -373,6 +378,84 @@ void ReportLevels(const std::vector<HostImage>& images, int reps, int quality) {
     }
 }
 
+// --- The save's two paths side by side ---
+
+const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
+
+// Every image saved at each quality through zlib's streaming path alone (as
+// the module saved before it had the one-call path) and through the default
+// path, alternating, the fastest of `reps` each: time and file size of the
+// default against zlib's, per file and as geo-means by group, and whether
+// Best Size came out larger than Normal anywhere.
+void ReportPaths(const std::vector<HostImage>& images, const Options& options, RvFile file) {
+    std::map<std::string, std::vector<double>> logTime, logSize;
+    std::map<std::string, std::size_t> normalBytes;
+    int bestSizeLarger = 0;
+    std::printf("%-18s %-44s %-9s %-5s %10s %10s %6s %10s %10s %7s\n", "group", "image", "quality",
+                "adam7", "zlib ms", "new ms", "time", "zlib B", "new B", "size");
+    for (int quality = 0; quality < 3; ++quality) {
+        if (options.quality >= 0 && quality != options.quality) continue;
+        for (int interlace = 0; interlace < 2; ++interlace) {
+            if (options.interlace >= 0 && interlace != options.interlace) continue;
+            if (!UseSaveOptions(quality, interlace)) return;
+            for (const HostImage& image : images) {
+                double seconds[2] = {1e30, 1e30};
+                std::size_t bytes[2] = {0, 0};
+                bool saved = true;
+                for (int rep = 0; rep < options.reps && saved; ++rep)
+                    for (int path = 0; path < 2 && saved; ++path) {
+                        SetWholeDeflateBound(path == 0 ? 0 : DefaultWholeDeflateBound());
+                        const Clock::time_point start = Clock::now();
+                        saved = Save(image, file);
+                        seconds[path] = std::min(seconds[path], Seconds(start));
+                        bytes[path] = encode_bench::Contents(file).size();
+                    }
+                SetWholeDeflateBound(DefaultWholeDeflateBound());
+                if (!saved) {
+                    std::printf("%-18s %-44s the save failed\n", image.group.c_str(),
+                                image.name.c_str());
+                    continue;
+                }
+                const double time = seconds[1] / seconds[0];
+                const double size = double(bytes[1]) / double(bytes[0]);
+                std::printf("%-18s %-44s %-9s %-5s %10.2f %10.2f %6.3f %10zu %10zu %7.4f\n",
+                            image.group.c_str(), image.name.c_str(), kQualityNames[quality],
+                            interlace != 0 ? "yes" : "no", seconds[0] * 1e3, seconds[1] * 1e3, time,
+                            bytes[0], bytes[1], size);
+                std::fflush(stdout);
+                const std::string layout = interlace != 0 ? " adam7" : " sequential";
+                const std::string key = std::string(kQualityNames[quality]) + layout;
+                for (const std::string& k : {key + "\t" + image.group, key + "\tall"}) {
+                    logTime[k].push_back(std::log(time));
+                    logSize[k].push_back(std::log(size));
+                }
+                const std::string imageKey = image.group + image.name + layout;
+                if (quality == 0) normalBytes[imageKey] = bytes[1];
+                if (quality == 1 && normalBytes.count(imageKey) != 0 &&
+                    bytes[1] > normalBytes[imageKey]) {
+                    std::printf("  Best Size larger than Normal: %s\n", image.name.c_str());
+                    ++bestSizeLarger;
+                }
+            }
+        }
+    }
+    std::printf("\nGeometric means of the default path against zlib's (time, size):\n");
+    for (const auto& entry : logTime) {
+        double t = 0, z = 0, worst = -1e30;
+        for (double v : entry.second) t += v;
+        for (double v : logSize[entry.first]) {
+            z += v;
+            worst = std::max(worst, v);
+        }
+        const double n = double(entry.second.size());
+        const std::size_t tab = entry.first.find('\t');
+        std::printf("  %-20s %-18s %6.3f %7.4f  (largest size %6.4f, %zu images)\n",
+                    entry.first.substr(0, tab).c_str(), entry.first.substr(tab + 1).c_str(),
+                    std::exp(t / n), std::exp(z / n), std::exp(worst), entry.second.size());
+    }
+    std::printf("Best Size larger than Normal: %d images\n", bestSizeLarger);
+}
+
 // --- CRC-32 ---
 
 void ReportCrc() {
@@ -426,26 +509,23 @@ void ReportFixedCost(RvFile file) {
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char* flag) {
-            return a.rfind(flag, 0) == 0 ? a.substr(std::strlen(flag)) : std::string();
-        };
-        if (!value("--corpus=").empty()) o.corpus = value("--corpus=");
-        if (!value("--reps=").empty()) o.reps = std::max(1, std::atoi(value("--reps=").c_str()));
-        if (!value("--filter=").empty()) o.filter = value("--filter=");
-        if (!value("--quality=").empty()) o.quality = std::atoi(value("--quality=").c_str());
-        if (!value("--interlace=").empty()) o.interlace = std::atoi(value("--interlace=").c_str());
-        if (a == "--no-corpus") o.corpusImages = false;
-        if (a == "--no-synthetic") o.syntheticImages = false;
-        if (a == "--no-crc") o.crc = false;
-        if (a == "--levels") o.levels = true;
-        if (!value("--small=").empty()) o.small = value("--small=");
-    }
+    bench::CommandLine line(argc, argv);
+    o.corpus = line.Text("--corpus", o.corpus);
+    o.reps = std::max(1, line.Number("--reps", o.reps));
+    o.filter = line.Text("--filter", o.filter);
+    o.quality = line.Number("--quality", o.quality);
+    o.interlace = line.Number("--interlace", o.interlace);
+    o.small = line.Text("--small", o.small);
+    o.corpusImages = !line.Flag("--no-corpus");
+    o.syntheticImages = !line.Flag("--no-synthetic");
+    o.crc = !line.Flag("--no-crc");
+    o.levels = line.Flag("--levels");
+    o.paths = line.Flag("--paths");
+    line.ExitOnUnknown(
+        "[--corpus=DIR] [--reps=N] [--filter=TEXT] [--quality=0|1|2] [--interlace=0|1] "
+        "[--no-corpus] [--no-synthetic] [--no-crc] [--small=DIR] [--paths | --levels]");
     return o;
 }
-
-const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
 
 }  // namespace
 
@@ -492,6 +572,11 @@ int main(int argc, char** argv) {
     if (!encode_bench::IsValid(file)) {
         std::printf("no scratch file\n");
         return 1;
+    }
+    if (options.paths) {
+        ReportPaths(images, options, file);
+        encode_bench::CloseFile(file);
+        return 0;
     }
     ReportFixedCost(file);
     // Log ratios by group, quality and interlacing, for the geometric means.
