@@ -1,9 +1,9 @@
-// The benchmarks' command line, for every system (bench_support.h).
+// The benchmarks' command line, for every system.
+#include "bench_options.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "bench_support.h"
 
 namespace bench {
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench_options.h"
 #include "container/crc32.h"
 #include "container/idat_stream.h"
 #include "counting_heap.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "bench_support.h"
+#include "bench_options.h"
 #include "fastest_round.h"
 
 namespace side_by_side {

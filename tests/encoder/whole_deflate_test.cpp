@@ -13,6 +13,7 @@
 #include "encoder/whole_deflate.h"
 #include "encoder_fixtures.h"
 #include "stream_bytes.h"
+#include "support/faulty_heap.h"
 
 namespace {
 
@@ -180,6 +181,38 @@ TEST(OneCallDeflate, TheAlternativeIsKeptOnlyWhenShorter) {
         EXPECT_TRUE(chosen.oneCall) << c.name;
         EXPECT_EQ(b.stream.size() < a.stream.size(), c.alternativeKept) << c.name;
         EXPECT_EQ(chosen.stream, c.alternativeKept ? b.stream : a.stream) << c.name;
+    }
+}
+
+// Where the module has libdeflate of its own (the DLL), libdeflate's state
+// comes from the module's heap, counted with zlib's blocks, and every block
+// goes back; a state that cannot be had sends the encode through zlib, which
+// writes the stream of its own path. The system's shared libdeflate (the
+// portable library) keeps the process's allocator.
+TEST(OneCallDeflate, LibdeflatesStateComesFromTheModulesHeapWhereTheModuleHasItsOwnCopy) {
+    const Dib dib = RandomDib(120, 40, 24, 9);
+    Settings zlib;
+    zlib.wholeLevel = 0;
+    const Encoded reference = Encode(dib, false, zlib);
+    const std::size_t live = test_heap::LiveBlocks();
+    const int before = test_heap::Allocations(test_heap::kZlib);
+    const Encoded oneCall = Encode(dib, false, Settings{});
+    const int libdeflateBlocks = test_heap::Allocations(test_heap::kZlib) - before;
+    EXPECT_TRUE(oneCall.oneCall);
+    EXPECT_EQ(test_heap::LiveBlocks(), live);
+    if (REVIRU_LIBDEFLATE_PRIVATE) {
+        EXPECT_GT(libdeflateBlocks, 0);
+        Encoded fallback;
+        {
+            test_heap::FailingScope failing(0, false, test_heap::kZlib);
+            fallback = Encode(dib, false, Settings{});
+        }
+        EXPECT_EQ(fallback.result, ResultCode::Ok);
+        EXPECT_FALSE(fallback.oneCall);
+        EXPECT_EQ(fallback.data, reference.data);
+        EXPECT_EQ(test_heap::LiveBlocks(), live);
+    } else {
+        EXPECT_EQ(libdeflateBlocks, 0);
     }
 }
 
