@@ -53,7 +53,7 @@ TEST_F(SavePipeline, OnePixelTrueColourAtNormalQuality) {
     for (const Chunk& chunk : chunks) EXPECT_TRUE(chunk.crcMatches) << chunk.type;
     EXPECT_EQ(chunks[0].data, (Bytes{0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0}));
     EXPECT_EQ(ImageData(chunks), (Bytes{4, 30, 20, 10}));  // Paeth
-    EXPECT_EQ(DeflateLevelBits(chunks), 2);                 // level 6
+    EXPECT_EQ(DeflateLevelBits(chunks), 2);                // level 6
     // The file is exactly these chunks: signature, 25, 21, 12 + L, 12 bytes.
     EXPECT_EQ(saved.file.size(), 8 + 25 + 21 + 12 + chunks[2].data.size() + 12);
 }
@@ -112,15 +112,15 @@ TEST_F(SavePipeline, ProfileValuesChooseLevelFilterAndInterlacing) {
         int levelBits;
         int oneCallFilter;
         std::uint8_t zlibFilter, interlaceMethod;
-    } cases[] = {{0, 0, 2, 4, 3, 0},       {1, 0, 3, kChosen, 4, 0}, {2, 0, 0, 1, 1, 0},
-                 {5, 0, 2, 4, 3, 0},       {7, 0, 2, 4, 3, 0},       {-1, 0, 2, 4, 3, 0},
-                 {2, 1, 0, 0, 0, 1},       {0, 5, 2, 0, 0, 1}};
+    } cases[] = {{0, 0, 2, 4, 3, 0}, {1, 0, 3, kChosen, 4, 0}, {2, 0, 0, 1, 1, 0},
+                 {5, 0, 2, 4, 3, 0}, {7, 0, 2, 4, 3, 0},       {-1, 0, 2, 4, 3, 0},
+                 {2, 1, 0, 0, 0, 1}, {0, 5, 2, 0, 0, 1}};
     const HostImage image = MakeImage(6, 5, 24, 4);
     for (const std::uint64_t bound : save_fixture::BothCompressors()) {
         const save_fixture::DeflateBound path(bound);
         for (const auto& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.quality << "/" << c.interlace << " bound "
-                                              << bound);
+            SCOPED_TRACE(::testing::Message()
+                         << c.quality << "/" << c.interlace << " bound " << bound);
             WriteSettings(c.quality, c.interlace);
             const Saved saved = Save(image);
             ASSERT_EQ(saved.result, 1);
