@@ -1,8 +1,9 @@
 // Best Size is never larger than Normal: over generated images of every kind
 // the module writes (noise, a plasma, a flat screenshot, a smooth palette
 // image, 4-bit stripes, 1-bit text) and the photographs and the 16-bit image
-// of the corpus on which Best Size once came out larger, each sequential and
-// interlaced, and every file reads back as the host's pixels.
+// of the corpus, where one filter for every row at a higher level can give
+// the larger file, each sequential and interlaced; every file reads back as
+// the host's pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
