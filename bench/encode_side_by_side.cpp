@@ -11,7 +11,11 @@
 //
 //   reviru_encode_bench [--corpus=DIR] [--reps=N] [--filter=TEXT]
 //                       [--quality=0|1|2] [--interlace=0|1] [--no-corpus] [--no-synthetic]
-//                       [--no-crc]
+//                       [--no-crc] [--small=DIR] [--paths | --levels]
+//
+// --paths: every save through zlib's streaming path and through the default
+// (one-call) path side by side, time and size. --levels: libdeflate's levels
+// and the row filters per quality, against zlib's path, through EncodeImage.
 //
 // Nothing here is a test: it prints figures and asserts none.
 #include <zlib.h>
@@ -25,9 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "container/crc32.h"
+#include "container/idat_stream.h"
 #include "counting_heap.h"
 #include "encode_bench_host.h"
+#include "encoder/save_pipeline.h"
+#include "encoder/whole_deflate.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "plugin/save_settings.h"
@@ -43,7 +51,8 @@ struct Options {
     int reps = 3;
     std::string filter;
     int quality = -1, interlace = -1;
-    bool corpusImages = true, syntheticImages = true, crc = true;
+    bool corpusImages = true, syntheticImages = true, crc = true, levels = false, paths = false;
+    std::string small;
 };
 
 struct HostImage {
@@ -264,6 +273,189 @@ bool Measure(const HostImage& image, int quality, int reps, RvFile file, Measure
     return true;
 }
 
+// --- libdeflate's levels against zlib's path, per quality ---
+
+struct QualityRow {
+    const char* name;
+    int zlibLevel;
+    std::uint8_t filter;  // today's
+    std::vector<int> filters, levels;
+};
+
+void FillHeader(const HostImage& image, std::uint8_t filter, IhdrChunk& h) {
+    h.width = static_cast<std::uint32_t>(image.header.width);
+    h.height = image.header.height;
+    const bool trueColour = image.header.bitsPerPixel == 24;
+    h.headerBitDepth = static_cast<std::uint8_t>(trueColour ? 8 : image.header.bitsPerPixel);
+    h.headerColorType = trueColour ? 2 : 3;
+    h.filterType = filter;
+}
+
+// One sequential encode straight through EncodeImage: libdeflate at
+// `wholeLevel`, or zlib's streaming path at `zlibLevel` when it is 0.
+bool EncodeOnce(const HostImage& image, std::uint8_t filter, int zlibLevel, int wholeLevel,
+                double* seconds, std::size_t* bytes) {
+    ::IdatStream idat;
+    idat.compressionLevel = zlibLevel;
+    idat.wholeLevel = wholeLevel;
+    IhdrChunk header;
+    FillHeader(image, filter, header);
+    const Clock::time_point start = Clock::now();
+    const ResultCode result = EncodeImage(idat, header, image.rows.data());
+    *seconds = Seconds(start);
+    *bytes = idat.data.Size();
+    return result == ResultCode::Ok && idat.oneCall == (wholeLevel != 0);
+}
+
+// For every quality: zlib's path with the quality's filter as the module had
+// it, and libdeflate at each level with each candidate filter (5: chosen per
+// row), and for Best Size each beside Normal's stream (Paeth at level 6),
+// keeping the smaller. Prints per file and the geo-means of time and size
+// against zlib's, and the worst size.
+void ReportLevels(const std::vector<HostImage>& images, int reps, int quality) {
+    const QualityRow rows[] = {{"Normal", 6, 3, {3, 4, 5}, {5, 6, 7}},
+                               {"BestSize", 9, 4, {4, 5}, {10, 11, 12}},
+                               {"BestSpeed", 1, 1, {1, 4, 5}, {1, 2}}};
+    for (int q = 0; q < 3; ++q) {
+        if (quality >= 0 && q != quality) continue;
+        const QualityRow& row = rows[q];
+        std::map<std::string, std::vector<double>> logTime, logSize;
+        for (const HostImage& image : images) {
+            double zlibTime = 1e30;
+            std::size_t zlibBytes = 0;
+            std::map<std::string, double> best;
+            std::map<std::string, std::size_t> size;
+            for (int rep = 0; rep < reps; ++rep) {
+                double t = 0;
+                if (!EncodeOnce(image, row.filter, row.zlibLevel, 0, &t, &zlibBytes)) return;
+                zlibTime = std::min(zlibTime, t);
+                auto run = [&](const std::string& key, int filter, int level) {
+                    std::size_t b = 0;
+                    if (!EncodeOnce(image, std::uint8_t(filter), row.zlibLevel, level, &t, &b))
+                        return;
+                    best[key] = best.count(key) != 0 ? std::min(best[key], t) : t;
+                    size[key] = b;
+                };
+                for (int filter : row.filters)
+                    for (int level : row.levels)
+                        run("f" + std::to_string(filter) + "L" + std::to_string(level), filter,
+                            level);
+                if (row.filter == 4) run("normal", 4, 6);
+            }
+            if (best.count("normal") != 0)
+                for (int filter : row.filters)
+                    for (int level : row.levels) {
+                        const std::string key =
+                            "f" + std::to_string(filter) + "L" + std::to_string(level);
+                        best[key + "+n"] = best[key] + best["normal"];
+                        size[key + "+n"] = std::min(size[key], size["normal"]);
+                    }
+            std::printf("%-10s %-44s zlib %8.2f ms %9zu B |", row.name, image.name.c_str(),
+                        zlibTime * 1e3, zlibBytes);
+            for (const auto& entry : best) {
+                const double tr = entry.second / zlibTime;
+                const double sr = double(size[entry.first]) / double(zlibBytes);
+                std::printf(" %s %.3f/%.4f", entry.first.c_str(), tr, sr);
+                logTime[entry.first].push_back(std::log(tr));
+                logSize[entry.first].push_back(std::log(sr));
+            }
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+        std::printf("%s geo-means (time / size against zlib's path):\n", row.name);
+        for (const auto& entry : logTime) {
+            double t = 0, sz = 0, worst = -1e30;
+            for (double v : entry.second) t += v;
+            for (double v : logSize[entry.first]) {
+                sz += v;
+                worst = std::max(worst, v);
+            }
+            const double n = double(entry.second.size());
+            std::printf("  %-12s %.3f / %.4f  (worst size %.4f, %zu images)\n", entry.first.c_str(),
+                        std::exp(t / n), std::exp(sz / n), std::exp(worst), entry.second.size());
+        }
+        std::fflush(stdout);
+    }
+}
+
+// --- The save's two paths side by side ---
+
+const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
+
+// Every image saved at each quality through zlib's streaming path alone (as
+// the module saved before it had the one-call path) and through the default
+// path, alternating, the fastest of `reps` each: time and file size of the
+// default against zlib's, per file and as geo-means by group, and whether
+// Best Size came out larger than Normal anywhere.
+void ReportPaths(const std::vector<HostImage>& images, const Options& options, RvFile file) {
+    std::map<std::string, std::vector<double>> logTime, logSize;
+    std::map<std::string, std::size_t> normalBytes;
+    int bestSizeLarger = 0;
+    std::printf("%-18s %-44s %-9s %-5s %10s %10s %6s %10s %10s %7s\n", "group", "image", "quality",
+                "adam7", "zlib ms", "new ms", "time", "zlib B", "new B", "size");
+    for (int quality = 0; quality < 3; ++quality) {
+        if (options.quality >= 0 && quality != options.quality) continue;
+        for (int interlace = 0; interlace < 2; ++interlace) {
+            if (options.interlace >= 0 && interlace != options.interlace) continue;
+            if (!UseSaveOptions(quality, interlace)) return;
+            for (const HostImage& image : images) {
+                double seconds[2] = {1e30, 1e30};
+                std::size_t bytes[2] = {0, 0};
+                bool saved = true;
+                for (int rep = 0; rep < options.reps && saved; ++rep)
+                    for (int path = 0; path < 2 && saved; ++path) {
+                        SetWholeDeflateBound(path == 0 ? 0 : DefaultWholeDeflateBound());
+                        const Clock::time_point start = Clock::now();
+                        saved = Save(image, file);
+                        seconds[path] = std::min(seconds[path], Seconds(start));
+                        bytes[path] = encode_bench::Contents(file).size();
+                    }
+                SetWholeDeflateBound(DefaultWholeDeflateBound());
+                if (!saved) {
+                    std::printf("%-18s %-44s the save failed\n", image.group.c_str(),
+                                image.name.c_str());
+                    continue;
+                }
+                const double time = seconds[1] / seconds[0];
+                const double size = double(bytes[1]) / double(bytes[0]);
+                std::printf("%-18s %-44s %-9s %-5s %10.2f %10.2f %6.3f %10zu %10zu %7.4f\n",
+                            image.group.c_str(), image.name.c_str(), kQualityNames[quality],
+                            interlace != 0 ? "yes" : "no", seconds[0] * 1e3, seconds[1] * 1e3, time,
+                            bytes[0], bytes[1], size);
+                std::fflush(stdout);
+                const std::string layout = interlace != 0 ? " adam7" : " sequential";
+                const std::string key = std::string(kQualityNames[quality]) + layout;
+                for (const std::string& k : {key + "\t" + image.group, key + "\tall"}) {
+                    logTime[k].push_back(std::log(time));
+                    logSize[k].push_back(std::log(size));
+                }
+                const std::string imageKey = image.group + image.name + layout;
+                if (quality == 0) normalBytes[imageKey] = bytes[1];
+                if (quality == 1 && normalBytes.count(imageKey) != 0 &&
+                    bytes[1] > normalBytes[imageKey]) {
+                    std::printf("  Best Size larger than Normal: %s\n", image.name.c_str());
+                    ++bestSizeLarger;
+                }
+            }
+        }
+    }
+    std::printf("\nGeometric means of the default path against zlib's (time, size):\n");
+    for (const auto& entry : logTime) {
+        double t = 0, z = 0, worst = -1e30;
+        for (double v : entry.second) t += v;
+        for (double v : logSize[entry.first]) {
+            z += v;
+            worst = std::max(worst, v);
+        }
+        const double n = double(entry.second.size());
+        const std::size_t tab = entry.first.find('\t');
+        std::printf("  %-20s %-18s %6.3f %7.4f  (largest size %6.4f, %zu images)\n",
+                    entry.first.substr(0, tab).c_str(), entry.first.substr(tab + 1).c_str(),
+                    std::exp(t / n), std::exp(z / n), std::exp(worst), entry.second.size());
+    }
+    std::printf("Best Size larger than Normal: %d images\n", bestSizeLarger);
+}
+
 // --- CRC-32 ---
 
 void ReportCrc() {
@@ -317,24 +509,23 @@ void ReportFixedCost(RvFile file) {
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char* flag) {
-            return a.rfind(flag, 0) == 0 ? a.substr(std::strlen(flag)) : std::string();
-        };
-        if (!value("--corpus=").empty()) o.corpus = value("--corpus=");
-        if (!value("--reps=").empty()) o.reps = std::max(1, std::atoi(value("--reps=").c_str()));
-        if (!value("--filter=").empty()) o.filter = value("--filter=");
-        if (!value("--quality=").empty()) o.quality = std::atoi(value("--quality=").c_str());
-        if (!value("--interlace=").empty()) o.interlace = std::atoi(value("--interlace=").c_str());
-        if (a == "--no-corpus") o.corpusImages = false;
-        if (a == "--no-synthetic") o.syntheticImages = false;
-        if (a == "--no-crc") o.crc = false;
-    }
+    bench::CommandLine line(argc, argv);
+    o.corpus = line.Text("--corpus", o.corpus);
+    o.reps = std::max(1, line.Number("--reps", o.reps));
+    o.filter = line.Text("--filter", o.filter);
+    o.quality = line.Number("--quality", o.quality);
+    o.interlace = line.Number("--interlace", o.interlace);
+    o.small = line.Text("--small", o.small);
+    o.corpusImages = !line.Flag("--no-corpus");
+    o.syntheticImages = !line.Flag("--no-synthetic");
+    o.crc = !line.Flag("--no-crc");
+    o.levels = line.Flag("--levels");
+    o.paths = line.Flag("--paths");
+    line.ExitOnUnknown(
+        "[--corpus=DIR] [--reps=N] [--filter=TEXT] [--quality=0|1|2] [--interlace=0|1] "
+        "[--no-corpus] [--no-synthetic] [--no-crc] [--small=DIR] [--paths | --levels]");
     return o;
 }
-
-const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
 
 }  // namespace
 
@@ -363,11 +554,29 @@ int main(int argc, char** argv) {
         for (HostImage& image : SyntheticImages())
             if (options.filter.empty() || image.name.find(options.filter) != std::string::npos)
                 images.push_back(std::move(image));
+    if (!options.small.empty()) {
+        for (const std::string& name : encode_bench::PngFilesIn(options.small)) {
+            HostImage image;
+            image.name = "small/" + name.substr(0, name.size() - 4);
+            if (!DecodeWithModule(options.small + "/" + name, &image)) continue;
+            image.group = "small " + KindName(image.header.bitsPerPixel);
+            images.push_back(std::move(image));
+        }
+    }
+    if (options.levels) {
+        ReportLevels(images, options.reps, options.quality);
+        return 0;
+    }
 
     const RvFile file = encode_bench::CreateScratchFile();
     if (!encode_bench::IsValid(file)) {
         std::printf("no scratch file\n");
         return 1;
+    }
+    if (options.paths) {
+        ReportPaths(images, options, file);
+        encode_bench::CloseFile(file);
+        return 0;
     }
     ReportFixedCost(file);
     // Log ratios by group, quality and interlacing, for the geometric means.

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "bench_options.h"
 #include "fastest_round.h"
 
 namespace side_by_side {
@@ -34,32 +35,16 @@ Options ParseOptions(int argc, char** argv) {
     Options options;
     if (const char* env = std::getenv("REVIRU_CORPUS"); env != nullptr && *env != '\0')
         options.corpus = env;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* flag) -> const char* {
-            const std::size_t n = std::strlen(flag);
-            return arg.compare(0, n, flag) == 0 ? argv[i] + n : nullptr;
-        };
-        if (const char* v = value("--corpus="))
-            options.corpus = v;
-        else if (const char* v2 = value("--only="))
-            options.only = v2;
-        else if (const char* v3 = value("--times="))
-            options.timesOut = v3;
-        else if (const char* v4 = value("--against="))
-            options.against = v4;
-        else if (const char* v5 = value("--min-time="))
-            options.minSeconds = std::atof(v5);
-        else if (const char* v6 = value("--rounds="))
-            options.minRounds = std::atoi(v6);
-        else {
-            std::fprintf(stderr,
-                         "usage: %s [--corpus=DIR] [--only=TEXT] [--min-time=SECONDS] "
-                         "[--rounds=N] [--times=FILE] [--against=FILE]\n",
-                         argv[0]);
-            std::exit(2);
-        }
-    }
+    bench::CommandLine line(argc, argv);
+    options.corpus = line.Text("--corpus", options.corpus);
+    options.only = line.Text("--only", options.only);
+    options.timesOut = line.Text("--times", options.timesOut);
+    options.against = line.Text("--against", options.against);
+    options.minSeconds = line.Real("--min-time", options.minSeconds);
+    options.minRounds = line.Number("--rounds", options.minRounds);
+    line.ExitOnUnknown(
+        "[--corpus=DIR] [--only=TEXT] [--min-time=SECONDS] [--rounds=N] [--times=FILE] "
+        "[--against=FILE]");
     return options;
 }
 
@@ -86,9 +71,8 @@ using bench::GeoMean;
 
 // Fastest round of every column; negative for a column whose work failed.
 std::vector<double> TimeColumns(Table& table, std::size_t columns, const Options& options) {
-    return bench::FastestRounds(
-        columns, [&table](std::size_t c) { return table.Run(c); },
-        {options.minRounds, options.minSeconds, 1000});
+    return bench::FastestRounds(columns, [&table](std::size_t c) { return table.Run(c); },
+                                {options.minRounds, options.minSeconds, 1000});
 }
 
 // Times of another run: "table<TAB>variant<TAB>file<TAB>column<TAB>seconds".

@@ -1,8 +1,10 @@
-# libdeflate, the one-call inflater of the decoders, at one version on both
-# builds: natively the system's (Debian's libdeflate-dev), for the DLL built
-# here, statically, from the same version's Debian source package, which
-# scripts/fetch-libdeflate-source.sh downloads (scripts/setup.sh runs it).
-# Only its decompression sources go in: the DLL needs nothing else of it.
+# libdeflate, the one-call inflater of the decoders and the one-call deflater
+# of the encoders, at one version on both builds: natively the system's
+# (Debian's libdeflate-dev), for the DLL built here, statically, from the same
+# version's Debian source package, which scripts/fetch-libdeflate-source.sh
+# downloads (scripts/setup.sh runs it). Its zlib-format decompression and
+# compression sources go in: the DLL needs nothing else of it. A copy of its
+# own (REVIRU_LIBDEFLATE_PRIVATE) lets the module give libdeflate its heap.
 set(REVIRU_LIBDEFLATE_VERSION 1.14)
 
 if(NOT CMAKE_CROSSCOMPILING)
@@ -16,6 +18,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   if(NOT version_line MATCHES "\"${REVIRU_LIBDEFLATE_VERSION}\"")
     message(FATAL_ERROR "libdeflate ${REVIRU_LIBDEFLATE_VERSION} expected, found: ${version_line}")
   endif()
+  set(REVIRU_LIBDEFLATE_PRIVATE OFF)
   add_library(reviru_libdeflate UNKNOWN IMPORTED)
   set_target_properties(reviru_libdeflate PROPERTIES
       IMPORTED_LOCATION ${LIBDEFLATE_LIBRARY}
@@ -43,10 +46,13 @@ endif()
 # Debian's one patch of this version changes ARM code only.
 add_library(reviru_libdeflate STATIC
     ${libdeflate_root}/lib/adler32.c
+    ${libdeflate_root}/lib/deflate_compress.c
     ${libdeflate_root}/lib/deflate_decompress.c
     ${libdeflate_root}/lib/utils.c
     ${libdeflate_root}/lib/x86/cpu_features.c
+    ${libdeflate_root}/lib/zlib_compress.c
     ${libdeflate_root}/lib/zlib_decompress.c)
+set(REVIRU_LIBDEFLATE_PRIVATE ON)
 target_include_directories(reviru_libdeflate SYSTEM PUBLIC ${libdeflate_root})
 target_include_directories(reviru_libdeflate PRIVATE ${libdeflate_root}/lib)
 set_target_properties(reviru_libdeflate PROPERTIES C_STANDARD 99 C_EXTENSIONS OFF

@@ -1,6 +1,7 @@
 #include "growing_buffer.h"
 
 #include <new>
+#include <utility>
 
 #include "../platform/memory.h"
 
@@ -26,6 +27,28 @@ std::uint8_t* GrowingBuffer::Room(std::uint32_t* room) {
     }
     *room = last_->capacity - last_->filled;
     return last_->Bytes() + last_->filled;
+}
+
+std::uint8_t* GrowingBuffer::WholeRoom(std::uint32_t bytes, std::uint32_t slack) {
+    Clear();
+    if (bytes > limit_ || bytes == 0) return nullptr;
+    const std::uint64_t total = std::uint64_t{sizeof(Block)} + bytes + slack;
+    if (total > std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    void* memory = platform::HeapAllocate(static_cast<std::uint32_t>(total));
+    if (memory == nullptr) return nullptr;
+    first_ = last_ = new (memory) Block{nullptr, bytes, 0};
+    capacity_ = bytes;
+    blocks_ = 1;
+    return first_->Bytes();
+}
+
+void GrowingBuffer::Swap(GrowingBuffer& other) {
+    std::swap(first_, other.first_);
+    std::swap(last_, other.last_);
+    std::swap(limit_, other.limit_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(blocks_, other.blocks_);
 }
 
 void GrowingBuffer::Fill(std::uint32_t bytes) {

@@ -1,10 +1,12 @@
 // Bytes that arrive a piece at a time, kept where they land: a chain of
 // blocks from the module's heap, each one taken when the one before it is
-// full. Nothing is ever copied to make room, and no block needs more than
-// 1 MB of contiguous address space, so a large stream fits beside a large
-// host block in a 32-bit process. The blocks double from 4 KB up to 1 MB: a
-// small stream takes a small block, and a large one leaves at most one
-// block's room unused.
+// full. Nothing is ever copied to make room, and no block that Room takes
+// needs more than 1 MB of contiguous address space, so a large stream fits
+// beside a large host block in a 32-bit process. The blocks double from 4 KB
+// up to 1 MB: a small stream takes a small block, and a large one leaves at
+// most one block's room unused. A one-call compressor, which needs all of its
+// output room at once, takes a single block of its own size instead
+// (WholeRoom).
 #pragma once
 
 #include <cstdint>
@@ -31,10 +33,18 @@ public:
     // start, with its size in `*room`. Null, and 0 in `*room`, when the limit
     // is reached or the heap has no block to give.
     std::uint8_t* Room(std::uint32_t* room);
+    // Empties the buffer and takes one block of `bytes` bytes, which may pass
+    // the limit by `slack` bytes for a writer that needs a margin past its
+    // last byte: its start, or null when the heap has no such block. Fill
+    // then counts what was written, at most the limit.
+    std::uint8_t* WholeRoom(std::uint32_t bytes, std::uint32_t slack);
     // Counts the first `bytes` of the latest Room as filled.
     void Fill(std::uint32_t bytes);
+    // Exchanges the contents and limits of two buffers.
+    void Swap(GrowingBuffer& other);
 
     std::uint32_t Size() const { return size_; }
+    std::uint32_t Limit() const { return limit_; }
     // The bytes of all blocks, filled or not: the buffer's high-water mark.
     std::uint32_t Capacity() const { return capacity_; }
     std::uint32_t Blocks() const { return blocks_; }

@@ -201,6 +201,47 @@ void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t*
     FilterRowInto(filterType, prior, prior + length + 1, row, length, distance);
 }
 
+namespace {
+
+// The sum of the bytes' magnitudes as signed values, in a form compilers
+// vectorise: min(b, 256 - b) for each byte.
+std::uint64_t SignedMagnitudes(const std::uint8_t* bytes, std::int32_t length) {
+    std::uint64_t sum = 0;
+    for (std::int32_t i = 0; i < length; ++i) {
+        const unsigned b = bytes[i];
+        sum += b < 128 ? b : 256 - b;
+    }
+    return sum;
+}
+
+}  // namespace
+
+std::int32_t FilterRowChoosing(const std::uint8_t* above, const std::uint8_t* current,
+                               std::uint8_t* out, std::uint8_t* trial, std::int32_t length,
+                               std::int32_t distance) {
+    if (length <= 0) return 0;
+    // The best row so far lies in `out`; each further type is tried in
+    // `trial`, and the two change places when it is better.
+    std::uint8_t* best = out;
+    std::uint8_t* next = trial;
+    FilterRowInto(0, above, current, best, length, distance);
+    std::uint64_t bestSum = SignedMagnitudes(best, length);
+    std::int32_t bestType = 0;
+    for (std::int32_t type = kSub; type <= kPaeth; ++type) {
+        FilterRowInto(type, above, current, next, length, distance);
+        const std::uint64_t sum = SignedMagnitudes(next, length);
+        if (sum < bestSum) {
+            bestSum = sum;
+            bestType = type;
+            std::uint8_t* const previous = best;
+            best = next;
+            next = previous;
+        }
+    }
+    if (best != out) std::memcpy(out, best, static_cast<std::size_t>(length));
+    return bestType;
+}
+
 void ReorderTrueColour(std::uint8_t* out, const std::uint8_t* in, std::int32_t length) {
     // Five pixels per 16 bytes: green stays, red comes from two bytes to the
     // right, blue from two to the left (whole-vector byte shifts). The

@@ -22,6 +22,18 @@ void FilterRowInto(std::int32_t filterType, const std::uint8_t* above, const std
 void FilterRow(std::int32_t filterType, const std::uint8_t* prior, std::uint8_t* row,
                std::int32_t length, std::int32_t distance);
 
+// Not a PNG filter type: the encoders' choice of a type per row, the one of
+// None, Sub, Up, Average and Paeth whose filtered bytes, read as signed
+// values, have the smallest sum of magnitudes (the first such type on a tie).
+constexpr std::int32_t kFilterPerRow = 5;
+
+// Filters `current` as FilterRowInto does with the type that kFilterPerRow
+// chooses, into `out`, and returns that type. `trial` holds `length` bytes of
+// scratch apart from the others.
+std::int32_t FilterRowChoosing(const std::uint8_t* above, const std::uint8_t* current,
+                               std::uint8_t* out, std::uint8_t* trial, std::int32_t length,
+                               std::int32_t distance);
+
 // Copies the `length` bytes of 3-byte pixels at `in` (blue, green, red, as the
 // DIB holds them) to `out` as red, green, blue, pixel by pixel as long as
 // three bytes remain; `out` lies apart from `in` and nothing past `length`

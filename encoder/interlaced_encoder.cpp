@@ -1,11 +1,11 @@
 #include "interlaced_encoder.h"
 
 #include <cstring>
+#include <optional>
 
-#include "adam7.h"
-#include "../platform/memory.h"
 #include "../plugin/dib_layout.h"
 #include "../plugin/progress.h"
+#include "adam7.h"
 #include "encode_geometry.h"
 #include "filter_row.h"
 #include "row_source.h"
@@ -182,6 +182,12 @@ public:
         return strip_;
     }
 
+    // Pass rows are not filtered.
+    void Restart(std::int32_t) override {
+        pass_ = 0;
+        SkipEmptyPasses();
+    }
+
 private:
     void SkipEmptyPasses() {
         for (; pass_ < 7; ++pass_) {
@@ -197,6 +203,24 @@ private:
     std::uint32_t stripBytes_;
     int pass_ = 0;
     std::uint32_t row_ = 0, rowBytes_ = 0;
+};
+
+// The interlaced layout: the seven passes, unfiltered, of the image kinds
+// the passes are cut for.
+class InterlacedLayout : public RowLayout {
+public:
+    InterlacedLayout(const std::uint8_t* firstPixel, const EncodeGeometry& g)
+        : layout_(firstPixel, g.width, g.height, 0, g.pixelBits), g_(g) {}
+    std::uint64_t ScratchBytes() const override { return 0; }
+    bool CanLayOut() const override { return IsCutForPasses(g_.pixelBits); }
+    RowSource& Rows(std::uint8_t* scratch, std::uint32_t stripBytes) override {
+        return passes_.emplace(layout_, g_.height, scratch, stripBytes);
+    }
+
+private:
+    const PassLayout layout_;
+    const EncodeGeometry& g_;
+    std::optional<PassStrips> passes_;
 };
 
 }  // namespace
@@ -222,19 +246,6 @@ ResultCode EncodeInterlaced(IdatStream& idat, const IhdrChunk& header,
     const ResultCode geometry = InterlacedGeometry(header, &g);
     if (geometry != ResultCode::Ok) return geometry;
 
-    // Pass 7's rows, whole image rows, are the longest.
-    const std::uint32_t stripBytes = StripBytes(g, g.rowPitch);
-    auto* strip = static_cast<std::uint8_t*>(platform::HeapAllocate(stripBytes));
-    if (strip == nullptr) return ResultCode::OutOfMemory;
-    stepProgress(16);
-    if (!IsCutForPasses(g.pixelBits)) {
-        platform::HeapRelease(strip);
-        return ResultCode::Failed;
-    }
-    stepProgress(48);
-    const PassLayout layout(firstPixel, g.width, g.height, 0, g.pixelBits);
-    PassStrips rows(layout, g.height, strip, stripBytes);
-    const ResultCode result = CompressIntoChunk(idat, rows, g);
-    platform::HeapRelease(strip);
-    return result;
+    InterlacedLayout layout(firstPixel, g);
+    return EncodeLayout(idat, g, layout);
 }

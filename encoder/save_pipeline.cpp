@@ -12,6 +12,7 @@
 #include "../plugin/save_settings.h"
 #include "../plugin/wait_cursor.h"
 #include "encode_geometry.h"
+#include "filter_row.h"
 #include "interlaced_encoder.h"
 #include "resolution.h"
 #include "reviru32.h"
@@ -23,20 +24,32 @@ namespace {
 constexpr std::uint8_t kTrueColour = 2;
 constexpr std::uint8_t kPaletteColour = 3;
 
-// The deflate level and the row filter of each quality setting.
+// The compression of each quality setting. Where the image data fits the
+// one-call bound: libdeflate's level and row filter, and for Best Size a
+// second stream, Normal's, kept where it is the shorter, so that the quality
+// meant to be the smallest never gives a larger file than Normal. Above the
+// bound: zlib's level and row filter.
 struct Compression {
-    std::int32_t level;
-    std::uint8_t filterType;
+    std::int32_t wholeLevel;
+    std::uint8_t wholeFilter;
+    std::int32_t zlibLevel;
+    std::uint8_t zlibFilter;
+    std::int32_t alternativeLevel;
+    std::uint8_t alternativeFilter;
 };
+
+constexpr std::uint8_t kSub = 1, kAverage = 3, kPaeth = 4;
+constexpr std::uint8_t kPerRow = static_cast<std::uint8_t>(kFilterPerRow);
+constexpr Compression kNormal = {6, kPaeth, 6, kAverage, 0, 0};
 
 Compression CompressionFor(std::int32_t quality) {
     switch (quality) {
         case qualityBestSize:
-            return {9, 4};  // Paeth
+            return {11, kPerRow, 9, kPaeth, kNormal.wholeLevel, kNormal.wholeFilter};
         case qualityBestSpeed:
-            return {1, 1};  // Sub
+            return {1, kSub, 1, kSub, 0, 0};
         default:
-            return {6, 3};  // Normal, and any value the file holds: Average
+            return kNormal;  // Normal, and any value the file holds
     }
 }
 
@@ -114,8 +127,12 @@ ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) 
     saveHeader.interlaceMethod = interlaceSetting != 0 ? 1 : 0;
     IdatStream idat;
     const Compression compression = CompressionFor(qualitySetting);
-    idat.compressionLevel = compression.level;
-    saveHeader.filterType = compression.filterType;
+    idat.compressionLevel = compression.zlibLevel;
+    idat.wholeLevel = compression.wholeLevel;
+    idat.wholeFilter = compression.wholeFilter;
+    idat.alternativeLevel = compression.alternativeLevel;
+    idat.alternativeFilter = compression.alternativeFilter;
+    saveHeader.filterType = compression.zlibFilter;
     // Colour type 3 without PLTE is no PNG file: such a save writes nothing.
     if (saveHeader.headerColorType == kPaletteColour && savePalette == 0) return ResultCode::Failed;
 

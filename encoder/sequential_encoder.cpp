@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "../platform/memory.h"
 #include "../plugin/dib_layout.h"
@@ -12,6 +13,7 @@
 #include "encode_geometry.h"
 #include "filter_row.h"
 #include "row_source.h"
+#include "whole_deflate.h"
 
 namespace {
 
@@ -27,29 +29,33 @@ std::uint8_t* AllocateBytes(std::uint32_t bytes) {
 // DIB's run bottom to top and hold blue, green, red. The DIB's padding stays
 // behind. Each row is filtered against the unfiltered row above it, as PNG
 // defines the filters: for palette images that is the DIB row itself, for
-// true colour the reordered copy of it kept from the row before.
+// true colour the reordered copy of it kept from the row before. Images of
+// fewer than 8 bits per pixel are not filtered.
 class FilteredRows : public RowSource {
 public:
     // `scratch` holds the strip of `stripBytes`, then ScratchRows(g) rows of
-    // g.rowBytes: zeros (the row above the image) and two for reordered
-    // true-colour rows.
+    // g.rowBytes: zeros (the row above the image), one for the trials of a
+    // filter chosen per row, and two for reordered true-colour rows.
     FilteredRows(const std::uint8_t* firstPixel, const EncodeGeometry& g, std::uint8_t* scratch,
                  std::uint32_t stripBytes)
         : firstPixel_(firstPixel), g_(g), strip_(scratch), stripBytes_(stripBytes) {
-        if (g.rowFilter == 0) return;
+        Restart(g.rowFilter);
+        if (ScratchRows(g) == 0) return;
         std::uint8_t* rows = scratch + stripBytes;
         std::memset(rows, 0, g.rowBytes);
-        above_ = rows;
+        zeros_ = above_ = rows;
+        trial_ = rows + g.rowBytes;
         if (g.pixelBits != 24) return;
-        reordered_[0] = rows + g.rowBytes;
-        reordered_[1] = rows + 2 * std::size_t{g.rowBytes};
+        reordered_[0] = rows + 2 * std::size_t{g.rowBytes};
+        reordered_[1] = rows + 3 * std::size_t{g.rowBytes};
     }
 
-    // Rows of scratch the filtering needs besides the strip: none unfiltered,
-    // the row of zeros, and for true colour two reordered rows.
+    // Rows of scratch the filtering needs besides the strip: none for images
+    // that are not filtered, the row of zeros and the trial row, and for true
+    // colour two reordered rows.
     static std::uint32_t ScratchRows(const EncodeGeometry& g) {
-        if (g.rowFilter == 0) return 0;
-        return g.pixelBits == 24 ? 3 : 1;
+        if (g.pixelBits < 8) return 0;
+        return g.pixelBits == 24 ? 4 : 2;
     }
 
     const std::uint8_t* Next(std::uint32_t* bytes) override {
@@ -62,12 +68,18 @@ public:
         return strip_;
     }
 
+    void Restart(std::int32_t filterType) override {
+        filter_ = g_.pixelBits >= 8 ? filterType : 0;
+        next_ = 0;
+        above_ = zeros_;
+    }
+
 private:
     void WriteRow(std::uint32_t r, std::uint8_t* out) {
         const std::uint8_t* source = DibRow(firstPixel_, g_.height, g_.dibStride, r);
         const auto length = static_cast<std::int32_t>(g_.rowBytes);
-        out[0] = static_cast<std::uint8_t>(g_.rowFilter);
-        if (g_.rowFilter == 0) {
+        out[0] = static_cast<std::uint8_t>(filter_);
+        if (filter_ == 0) {
             if (g_.pixelBits == 24)
                 ReorderTrueColour(out + 1, source, length);
             else
@@ -80,7 +92,11 @@ private:
             ReorderTrueColour(reordered, source, length);
             current = reordered;
         }
-        FilterRowInto(g_.rowFilter, above_, current, out + 1, length, g_.filterDistance);
+        if (filter_ == kFilterPerRow)
+            out[0] = static_cast<std::uint8_t>(
+                FilterRowChoosing(above_, current, out + 1, trial_, length, g_.filterDistance));
+        else
+            FilterRowInto(filter_, above_, current, out + 1, length, g_.filterDistance);
         above_ = current;
     }
 
@@ -88,8 +104,11 @@ private:
     const EncodeGeometry& g_;
     std::uint8_t* strip_;
     std::uint32_t stripBytes_;
+    std::int32_t filter_ = 0;
     std::uint32_t next_ = 0;
+    const std::uint8_t* zeros_ = nullptr;
     const std::uint8_t* above_ = nullptr;
+    std::uint8_t* trial_ = nullptr;
     std::uint8_t* reordered_[2] = {nullptr, nullptr};
 };
 
@@ -102,6 +121,7 @@ public:
         size_ = 0;
         return input_;
     }
+    void Restart(std::int32_t) override {}
 
 private:
     const std::uint8_t* input_;
@@ -134,8 +154,8 @@ int DeflateInto(GrowingBuffer& output, int flush) {
 
 // Starts the module's zStream at idat.compressionLevel with an empty output
 // buffer; false, with the buffer empty, when that cannot be done. The first
-// block is taken before deflate's state, as the whole output buffer once was:
-// a heap that cannot give it fails the save at once.
+// block is taken before deflate's state, so that a heap that cannot give it
+// fails the save at once.
 bool StartDeflate(IdatStream& idat) {
     idat.data.Clear();
     std::uint32_t room = 0;
@@ -154,18 +174,117 @@ bool StartDeflate(IdatStream& idat) {
     return true;
 }
 
-}  // namespace
-
-std::uint32_t StripBytes(const EncodeGeometry& g, std::uint32_t longestRow) {
-    std::uint32_t bytes = kStripTarget / longestRow * longestRow;
-    if (bytes < longestRow) bytes = longestRow;
-    return bytes < g.dataSize ? bytes : g.dataSize;
+// The whole data in one piece, as a whole strip hands it out: libdeflate
+// deflates it in one call, then the alternative layout is tried and kept
+// when its stream is shorter. Where libdeflate cannot make the first stream,
+// zlib deflates the data as its streaming path lays it out, so that the file
+// is the one that path gives.
+ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    if (idat.wholeFilter >= 0) rows.Restart(idat.wholeFilter);
+    std::uint32_t bytes = 0;
+    const std::uint8_t* data = rows.Next(&bytes);
+    if (bytes != g.dataSize) {
+        idat.data.Clear();
+        return ResultCode::CompressError;
+    }
+    if (!DeflateWhole(idat.data, data, bytes, idat.wholeLevel)) {
+        rows.Restart(g.rowFilter);
+        idat.data.Reset(g.outputSize);
+        return CompressRows(idat, rows, g.dataSize);
+    }
+    idat.oneCall = true;
+    if (idat.alternativeLevel == 0) return ResultCode::Ok;
+    rows.Restart(idat.alternativeFilter);
+    data = rows.Next(&bytes);
+    GrowingBuffer other(g.outputSize);
+    if (bytes == g.dataSize && DeflateWhole(other, data, bytes, idat.alternativeLevel) &&
+        other.Size() < idat.data.Size())
+        idat.data.Swap(other);
+    return ResultCode::Ok;
 }
 
-ResultCode CompressIntoChunk(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+// The sequential layout: every image row, filtered, top row first.
+class SequentialLayout : public RowLayout {
+public:
+    SequentialLayout(const std::uint8_t* firstPixel, const EncodeGeometry& g)
+        : firstPixel_(firstPixel), g_(g) {}
+    std::uint64_t ScratchBytes() const override {
+        return std::uint64_t{FilteredRows::ScratchRows(g_)} * g_.rowBytes;
+    }
+    bool CanLayOut() const override { return true; }
+    RowSource& Rows(std::uint8_t* scratch, std::uint32_t stripBytes) override {
+        return rows_.emplace(firstPixel_, g_, scratch, stripBytes);
+    }
+
+private:
+    const std::uint8_t* firstPixel_;
+    const EncodeGeometry& g_;
+    std::optional<FilteredRows> rows_;
+};
+
+// The strip buffer of a save, from the module's heap, followed by the
+// layout's scratch.
+struct Strip {
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t size = 0;
+    bool whole = false;  // holds all of the data, for the one-call compressor
+};
+
+bool TakeStrip(const IdatStream& idat, const EncodeGeometry& g, std::uint32_t longestRow,
+               std::uint32_t extra, Strip* strip) {
+    *strip = Strip{};
+    if (idat.wholeLevel != 0 && g.dataSize <= WholeDeflateBound() &&
+        std::uint64_t{g.dataSize} + extra <= std::numeric_limits<std::int32_t>::max()) {
+        strip->bytes = AllocateBytes(g.dataSize + extra);
+        if (strip->bytes != nullptr) {
+            strip->size = g.dataSize;
+            strip->whole = true;
+            return true;
+        }
+    }
+    std::uint32_t bytes = kStripTarget / longestRow * longestRow;
+    if (bytes < longestRow) bytes = longestRow;
+    if (bytes > g.dataSize) bytes = g.dataSize;
+    if (std::uint64_t{bytes} + extra > std::numeric_limits<std::int32_t>::max()) return false;
+    strip->bytes = AllocateBytes(bytes + extra);
+    strip->size = bytes;
+    return strip->bytes != nullptr;
+}
+
+void ReleaseStrip(Strip* strip) {
+    if (strip->bytes != nullptr) platform::HeapRelease(strip->bytes);
+    *strip = Strip{};
+}
+
+// Limits idat.data to g.outputSize bytes, compresses the g.dataSize bytes
+// `rows` hands out into it and reports progress 96.
+ResultCode CompressIntoChunk(IdatStream& idat, RowSource& rows, const EncodeGeometry& g,
+                             const Strip& strip) {
     idat.data.Reset(g.outputSize);
-    const ResultCode result = CompressRows(idat, rows, g.dataSize);
+    idat.oneCall = false;
+    const ResultCode result =
+        strip.whole ? CompressWhole(idat, rows, g) : CompressRows(idat, rows, g.dataSize);
     stepProgress(96);
+    return result;
+}
+
+}  // namespace
+
+ResultCode EncodeLayout(IdatStream& idat, const EncodeGeometry& g, RowLayout& layout) {
+    const std::uint64_t extra = layout.ScratchBytes();
+    Strip strip;
+    if (extra > std::numeric_limits<std::int32_t>::max() ||
+        !TakeStrip(idat, g, g.rowPitch, static_cast<std::uint32_t>(extra), &strip))
+        return ResultCode::OutOfMemory;
+    // The rows are laid out (and filtered) as the compressor takes them in;
+    // 16 and 48 are part of the progress values a save reports.
+    stepProgress(16);
+    ResultCode result = ResultCode::Failed;
+    if (layout.CanLayOut()) {
+        stepProgress(48);
+        result = CompressIntoChunk(idat, layout.Rows(strip.bytes, strip.size), g, strip);
+    }
+    ReleaseStrip(&strip);
     return result;
 }
 
@@ -174,26 +293,8 @@ ResultCode EncodeSequential(IdatStream& idat, const IhdrChunk& header,
     EncodeGeometry g;
     const ResultCode geometry = SequentialGeometry(header, &g);
     if (geometry != ResultCode::Ok) return geometry;
-
-    const std::uint32_t stripBytes = StripBytes(g, g.rowPitch);
-    const std::uint64_t scratchBytes =
-        stripBytes + std::uint64_t{FilteredRows::ScratchRows(g)} * g.rowBytes;
-    if (scratchBytes > std::numeric_limits<std::int32_t>::max()) return ResultCode::OutOfMemory;
-    std::uint8_t* scratch = AllocateBytes(static_cast<std::uint32_t>(scratchBytes));
-    if (scratch == nullptr) return ResultCode::OutOfMemory;
-    // The rows are laid out and filtered as deflate takes them in; the two
-    // steps keep the progress a host has always seen.
-    stepProgress(16);
-    stepProgress(48);
-    FilteredRows rows(firstPixel, g, scratch, stripBytes);
-    const ResultCode result = CompressIntoChunk(idat, rows, g);
-    platform::HeapRelease(scratch);
-    return result;
-}
-
-ResultCode CompressImageData(IdatStream& idat, const std::uint8_t* input, std::uint32_t inputSize) {
-    WholeBuffer whole(input, inputSize);
-    return CompressRows(idat, whole, inputSize);
+    SequentialLayout layout(firstPixel, g);
+    return EncodeLayout(idat, g, layout);
 }
 
 ResultCode CompressRows(IdatStream& idat, RowSource& rows, std::uint32_t inputSize) {
@@ -220,5 +321,6 @@ ResultCode CompressRows(IdatStream& idat, RowSource& rows, std::uint32_t inputSi
         idat.data.Clear();
         return ResultCode::CompressError;
     }
+    CountZlibStream();
     return ResultCode::Ok;
 }

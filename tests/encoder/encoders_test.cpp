@@ -8,6 +8,7 @@
 
 #include "decoder/unfilter.h"
 #include "encoder/interlaced_encoder.h"
+#include "encoder/row_source.h"
 #include "encoder/sequential_encoder.h"
 #include "encoder_fixtures.h"
 #include "progress_recorder.h"
@@ -297,7 +298,28 @@ TEST(EncodeSequential, ReportsSixteenFortyEightNinetySix) {
     }
 }
 
-// --- CompressImageData ---
+// --- CompressRows over data laid out at once ---
+
+// The data in one piece.
+class WholeData : public RowSource {
+public:
+    WholeData(const std::uint8_t* input, std::uint32_t size) : input_(input), size_(size) {}
+    const std::uint8_t* Next(std::uint32_t* bytes) override {
+        *bytes = size_;
+        size_ = 0;
+        return input_;
+    }
+    void Restart(std::int32_t) override {}
+
+private:
+    const std::uint8_t* input_;
+    std::uint32_t size_;
+};
+
+ResultCode CompressImageData(IdatStream& idat, const std::uint8_t* input, std::uint32_t size) {
+    WholeData whole(input, size);
+    return CompressRows(idat, whole, size);
+}
 
 // The zlib header's FLEVEL bits: 0 for level 1, 2 for the default 6, 3 for 9.
 TEST(CompressImageData, LevelShowsInTheZlibHeader) {

@@ -164,3 +164,68 @@ TEST(ReorderTrueColour, MatchesThePlainCopyAtEveryLength) {
 }
 
 }  // namespace
+
+// --- The type chosen per row ---
+
+std::uint64_t Magnitudes(const Bytes& row) {
+    std::uint64_t sum = 0;
+    for (std::uint8_t b : row) sum += b < 128 ? b : 256u - b;
+    return sum;
+}
+
+// Rows made for each type to win (a constant row: Sub; the row above
+// repeated: Up; small values under a row of zeros: None; a ramp across both
+// rows), and random rows of many lengths and distances: the type returned is the first
+// of the smallest sum of signed magnitudes, and the row written is that
+// type's filtered row.
+TEST(FilterRowChoosing, TakesTheFirstTypeOfTheSmallestSum) {
+    struct Case {
+        const char* name;
+        Bytes above, current;
+        int distance, expected;
+    };
+    std::mt19937 random(77);
+    Bytes noise(40), ramp(40), rampAbove(40), shifted(40), small(40);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<std::uint8_t>(random());
+        ramp[i] = static_cast<std::uint8_t>(3 * i + 9);
+        rampAbove[i] = static_cast<std::uint8_t>(3 * i);
+        shifted[i] = static_cast<std::uint8_t>(noise[i] + 1);
+        small[i] = static_cast<std::uint8_t>(i % 2 * 2);
+    }
+    std::vector<Case> cases = {
+        {"Constant", Bytes(40, 0), Bytes(40, 200), 1, 1},
+        {"AboveRepeated", noise, noise, 1, 2},
+        {"AboveShifted", noise, shifted, 3, 2},
+        {"Zeros", Bytes(40, 0), Bytes(40, 0), 1, 0},
+        {"SmallValues", Bytes(40, 0), small, 1, 0},
+        {"Ramp", rampAbove, ramp, 1, -1},
+    };
+    for (std::int32_t length : {1, 2, 3, 7, 31, 64, 301})
+        for (int distance : {1, 3}) {
+            Bytes above(static_cast<std::size_t>(length)), current(above.size());
+            for (auto& b : above) b = static_cast<std::uint8_t>(random() % 64);
+            for (auto& b : current) b = static_cast<std::uint8_t>(random() % 64 + 32);
+            cases.push_back({"Random", above, current, distance, -1});
+        }
+    for (const Case& c : cases) {
+        const auto length = static_cast<std::int32_t>(c.current.size());
+        std::int32_t expected = 0;
+        std::uint64_t smallest = ~std::uint64_t{0};
+        for (std::int32_t type = 0; type <= 4; ++type) {
+            const std::uint64_t sum = Magnitudes(Filtered(type, c.above, c.current, c.distance));
+            if (sum < smallest) {
+                smallest = sum;
+                expected = type;
+            }
+        }
+        if (c.expected >= 0) {
+            ASSERT_EQ(expected, c.expected) << c.name;  // the case is as named
+        }
+        Bytes out(c.current.size(), 0xEE), trial(c.current.size(), 0xEE);
+        const std::int32_t chosen = FilterRowChoosing(c.above.data(), c.current.data(), out.data(),
+                                                      trial.data(), length, c.distance);
+        EXPECT_EQ(chosen, expected) << c.name << " length " << length;
+        EXPECT_EQ(out, Filtered(chosen, c.above, c.current, c.distance)) << c.name;
+    }
+}

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "encoder/whole_deflate.h"
 #include "save_test_platform.h"
 #include "support/dib_image.h"
 #include "support/temp_file.h"
@@ -150,5 +151,11 @@ Bytes MaskedPixels(const Dib& dib) {
     return dib_image::MaskPadding(dib.bytes.data(), dib.width, dib.height, dib.bitsPerPixel,
                                   dib.stride);
 }
+
+DeflateBound::DeflateBound(std::uint64_t bytes) { SetWholeDeflateBound(bytes); }
+
+DeflateBound::~DeflateBound() { SetWholeDeflateBound(DefaultWholeDeflateBound()); }
+
+std::vector<std::uint64_t> BothCompressors() { return {DefaultWholeDeflateBound(), 0}; }
 
 }  // namespace save_fixture

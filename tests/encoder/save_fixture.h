@@ -81,4 +81,17 @@ ReadBack ReadWithModule(const Bytes& file);
 // The host image's pixels with padding and unused bits masked.
 Bytes MaskedPixels(const Dib& dib);
 
+// Sets the one-call deflate bound for its lifetime (0: every save through
+// zlib's streaming deflate), and the default again after.
+class DeflateBound {
+public:
+    explicit DeflateBound(std::uint64_t bytes);
+    ~DeflateBound();
+    DeflateBound(const DeflateBound&) = delete;
+    DeflateBound& operator=(const DeflateBound&) = delete;
+};
+
+// The bounds the round trips run under: the default, and zlib only.
+std::vector<std::uint64_t> BothCompressors();
+
 }  // namespace save_fixture

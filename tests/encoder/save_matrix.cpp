@@ -120,4 +120,13 @@ std::string OutcomeLine(const Case& c) {
            std::to_string(saved.file.size()) + "\t" + dib_image::Hash(saved.file);
 }
 
+std::vector<std::string> OutcomeLinesOnBothPaths(const std::vector<Case>& cases) {
+    std::vector<std::string> lines;
+    for (const std::uint64_t bound : save_fixture::BothCompressors()) {
+        const save_fixture::DeflateBound path(bound);
+        for (const Case& c : cases) lines.push_back((bound == 0 ? "zlib:" : "") + OutcomeLine(c));
+    }
+    return lines;
+}
+
 }  // namespace save_matrix

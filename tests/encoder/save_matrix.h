@@ -35,6 +35,11 @@ save_fixture::HostImage ImageOf(const Case& c);
 // the file's hash, tab-separated. Saves with the case's options in the profile.
 std::string OutcomeLine(const Case& c);
 
+// The lines of every case, first through the module's default path, then
+// with every save forced through zlib's streaming deflate, those names
+// prefixed "zlib:".
+std::vector<std::string> OutcomeLinesOnBothPaths(const std::vector<Case>& cases);
+
 constexpr const char* kHeading = "name\tresult\tprogress\tbytes\tfileHash";
 
 }  // namespace save_matrix

@@ -27,14 +27,19 @@ protected:
     void TearDown() override { save_fixture::RemoveProfile(); }
 };
 
+// On both compressors: the one-call path and zlib's streaming path, whose
+// lines ("zlib:" names) are the files the module wrote before it had the
+// one-call path.
 TEST_F(SaveMatrix, EverySaveWritesWhatTheGoldenTableHolds) {
     const auto golden = GoldenTable();
-    const std::vector<save_matrix::Case> cases = save_matrix::Cases();
-    ASSERT_EQ(golden.size(), cases.size()) << "the table and the matrix differ";
-    for (const save_matrix::Case& c : cases) {
-        const auto expected = golden.find(c.Name());
-        ASSERT_NE(expected, golden.end()) << c.Name() << " is not in the table";
-        EXPECT_EQ(save_matrix::OutcomeLine(c), expected->second);
+    const std::vector<std::string> lines =
+        save_matrix::OutcomeLinesOnBothPaths(save_matrix::Cases());
+    ASSERT_EQ(golden.size(), lines.size()) << "the table and the matrix differ";
+    for (const std::string& line : lines) {
+        const std::string name = line.substr(0, line.find('\t'));
+        const auto expected = golden.find(name);
+        ASSERT_NE(expected, golden.end()) << name << " is not in the table";
+        EXPECT_EQ(line, expected->second);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "encoder/save_state.h"
+#include "encoder/whole_deflate.h"
 #include "platform/files.h"
 #include "plugin/save_settings.h"
 #include "save_fixture.h"
@@ -51,8 +52,8 @@ TEST_F(SavePipeline, OnePixelTrueColourAtNormalQuality) {
     EXPECT_EQ(ChunkTypes(chunks), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
     for (const Chunk& chunk : chunks) EXPECT_TRUE(chunk.crcMatches) << chunk.type;
     EXPECT_EQ(chunks[0].data, (Bytes{0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0}));
-    EXPECT_EQ(ImageData(chunks), (Bytes{3, 30, 20, 10}));
-    EXPECT_EQ(DeflateLevelBits(chunks), 2);  // level 6
+    EXPECT_EQ(ImageData(chunks), (Bytes{4, 30, 20, 10}));  // Paeth
+    EXPECT_EQ(DeflateLevelBits(chunks), 2);                // level 6
     // The file is exactly these chunks: signature, 25, 21, 12 + L, 12 bytes.
     EXPECT_EQ(saved.file.size(), 8 + 25 + 21 + 12 + chunks[2].data.size() + 12);
 }
@@ -100,22 +101,42 @@ TEST_F(SavePipeline, FourBitsAtBestSize) {
 // The quality decides the deflate level and the filter of rows of 8 bits per
 // sample; values the dialog never writes are Normal, any nonzero interlace
 // value interlaces.
+// The quality's level and filter, on both paths: one call (Normal Paeth at
+// libdeflate 6, Best Size a filter chosen per row at 11, Best Speed Sub at 1)
+// and zlib's (Average at 6, Paeth at 9, Sub at 1); the zlib header's level
+// bits are the same. Interlaced rows are never filtered.
 TEST_F(SavePipeline, ProfileValuesChooseLevelFilterAndInterlacing) {
+    constexpr int kChosen = -1;  // any of the five types
     const struct {
         int quality, interlace;
         int levelBits;
-        std::uint8_t filter, interlaceMethod;
-    } cases[] = {{0, 0, 2, 3, 0}, {1, 0, 3, 4, 0},  {2, 0, 0, 1, 0}, {5, 0, 2, 3, 0},
-                 {7, 0, 2, 3, 0}, {-1, 0, 2, 3, 0}, {2, 1, 0, 0, 1}, {0, 5, 2, 0, 1}};
+        int oneCallFilter;
+        std::uint8_t zlibFilter, interlaceMethod;
+    } cases[] = {{0, 0, 2, 4, 3, 0}, {1, 0, 3, kChosen, 4, 0}, {2, 0, 0, 1, 1, 0},
+                 {5, 0, 2, 4, 3, 0}, {7, 0, 2, 4, 3, 0},       {-1, 0, 2, 4, 3, 0},
+                 {2, 1, 0, 0, 0, 1}, {0, 5, 2, 0, 0, 1}};
     const HostImage image = MakeImage(6, 5, 24, 4);
-    for (const auto& c : cases) {
-        WriteSettings(c.quality, c.interlace);
-        const Saved saved = Save(image);
-        ASSERT_EQ(saved.result, 1);
-        const std::vector<Chunk> chunks = Chunks(saved.file);
-        EXPECT_EQ(chunks[0].data[12], c.interlaceMethod) << c.quality << "/" << c.interlace;
-        EXPECT_EQ(DeflateLevelBits(chunks), c.levelBits) << c.quality << "/" << c.interlace;
-        EXPECT_EQ(ImageData(chunks)[0], c.filter) << c.quality << "/" << c.interlace;
+    for (const std::uint64_t bound : save_fixture::BothCompressors()) {
+        const save_fixture::DeflateBound path(bound);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.quality << "/" << c.interlace << " bound " << bound);
+            WriteSettings(c.quality, c.interlace);
+            const Saved saved = Save(image);
+            ASSERT_EQ(saved.result, 1);
+            const std::vector<Chunk> chunks = Chunks(saved.file);
+            EXPECT_EQ(chunks[0].data[12], c.interlaceMethod);
+            EXPECT_EQ(DeflateLevelBits(chunks), c.levelBits);
+            const int filter = bound == 0 ? c.zlibFilter : c.oneCallFilter;
+            const Bytes data = ImageData(chunks);
+            for (std::size_t row = 0; row < 5 && c.interlaceMethod == 0; ++row) {
+                if (filter == kChosen) {
+                    EXPECT_LE(data[row * 19], 4);
+                } else {
+                    EXPECT_EQ(data[row * 19], filter);
+                }
+            }
+        }
     }
 }
 
@@ -301,30 +322,49 @@ TEST_F(SavePipeline, FailedSignatureWriteEndsTheSave) {
     EXPECT_TRUE(file.Contents().empty());
 }
 
-// Allocation failures at each step of a filtered true-colour save: the strip
-// buffer (0), the output (1), the IHDR data (2), the pHYs data (3), whose
-// failure does not count. The rows are filtered straight from the DIB, so no
-// copy of the image is made and none can fail.
+// Allocation failures at each step of a filtered true-colour save. Through
+// zlib: the strip buffer (0), the output (1), the IHDR data (2), the pHYs
+// data (3), whose failure does not count. In one call: the strip of the whole
+// data (0) and the output block (1) whose failure sends the same save through
+// zlib, which writes the same file; then IHDR (2) and pHYs (3) as before.
+// Every buffer failing
+// from the first on fails the save before any progress. The rows are
+// filtered straight from the DIB, so no copy of the image is made and none
+// can fail.
 TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
+    const std::vector<std::string> whole = {"IHDR", "pHYs", "IDAT", "IEND"};
     const struct {
         const char* name;
+        bool zlibOnly;
         int failing;
+        bool andAfter;
         int result;
         std::vector<int> progress;
         std::vector<std::string> chunks;
         bool signatureOnly;
     } cases[] = {
-        {"StripBuffer", 0, 0, {0, 160}, {}, false},
-        {"OutputBuffer", 1, 0, {0, 16, 48, 96, 160}, {}, false},
-        {"IhdrData", 2, 0, {0, 16, 48, 96, 112, 160}, {}, true},
-        {"PhysData", 3, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
+        {"StripBuffer", true, 0, false, 0, {0, 160}, {}, false},
+        {"OutputBuffer", true, 1, false, 0, {0, 16, 48, 96, 160}, {}, false},
+        {"IhdrData", true, 2, false, 0, {0, 16, 48, 96, 112, 160}, {}, true},
+        {"PhysData", true, 3, false, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
+        {"WholeStripToZlib", false, 0, false, 1, kSuccess, whole, false},
+        {"OneCallOutputToZlib", false, 1, false, 1, kSuccess, whole, false},
+        {"IhdrDataAfterOneCall", false, 2, false, 0, {0, 16, 48, 96, 112, 160}, {}, true},
+        {"PhysDataAfterOneCall", false, 3, false, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
+        {"EveryBuffer", false, 0, true, 0, {0, 160}, {}, false},
     };
     const HostImage image = MakeImage(6, 6, 24, 14);
+    Bytes reference;
+    {
+        const save_fixture::DeflateBound zlibOnly(0);
+        reference = Save(image).file;
+    }
     for (const auto& c : cases) {
+        const save_fixture::DeflateBound bound(c.zlibOnly ? 0 : DefaultWholeDeflateBound());
         const std::size_t live = LiveBlocksOfTheSave();
         Saved saved;
         {
-            test_heap::FailingScope failing(c.failing);
+            test_heap::FailingScope failing(c.failing, c.andAfter);
             saved = Save(image);
         }
         EXPECT_EQ(saved.result, c.result) << c.name;
@@ -335,6 +375,9 @@ TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
             EXPECT_TRUE(saved.file.empty()) << c.name;
         } else {
             EXPECT_EQ(ChunkTypes(Chunks(saved.file)), c.chunks) << c.name;
+            if (c.chunks == whole && c.failing < 2) {  // through zlib after all
+                EXPECT_EQ(saved.file, reference) << c.name;
+            }
         }
         EXPECT_EQ(LiveBlocksOfTheSave(), live) << c.name;
     }

@@ -161,6 +161,7 @@ public:
         *bytes = size;
         return start;
     }
+    void Restart(std::int32_t) override { piece_ = at_ = 0; }
 
 private:
     const Bytes& data_;

@@ -1,5 +1,6 @@
 // Writes the save matrix's golden table to standard output, from the module's
-// code linked into this program, with the profile beside the program:
+// code linked into this program, with the profile beside the program, for
+// both compressors:
 //   write_save_golden > tests/data/save-matrix-golden.tsv
 // Only a build whose saves are known to be right may write it: the table is
 // what every later build must reproduce byte for byte.
@@ -10,8 +11,8 @@
 
 int main() {
     std::cout << save_matrix::kHeading << '\n';
-    for (const save_matrix::Case& c : save_matrix::Cases())
-        std::cout << save_matrix::OutcomeLine(c) << '\n';
+    for (const std::string& line : save_matrix::OutcomeLinesOnBothPaths(save_matrix::Cases()))
+        std::cout << line << '\n';
     save_fixture::RemoveProfile();
     return 0;
 }

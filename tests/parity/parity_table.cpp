@@ -20,8 +20,10 @@ struct SavedImage {
 
 // Odd sizes, so that rows end in padding and in unused bits.
 constexpr SavedImage kImages[] = {
-    {"rgb24-13x7", 13, 7, 24, 41}, {"pal8-10x6", 10, 6, 8, 42},
-    {"pal4-9x5", 9, 5, 4, 43},     {"pal1-17x3", 17, 3, 1, 44},
+    {"rgb24-13x7", 13, 7, 24, 41},
+    {"pal8-10x6", 10, 6, 8, 42},
+    {"pal4-9x5", 9, 5, 4, 43},
+    {"pal1-17x3", 17, 3, 1, 44},
 };
 
 struct Resolution {
@@ -80,26 +82,33 @@ std::string Join(std::initializer_list<std::string> fields) {
 
 std::vector<std::string> SaveLines() {
     std::vector<std::string> lines;
-    for (const SavedImage& spec : kImages) {
-        save_fixture::HostImage image =
-            save_fixture::MakeImage(spec.width, spec.height, spec.bitsPerPixel, spec.seed);
-        for (int quality = 0; quality <= 2; ++quality) {
-            for (int interlace = 0; interlace <= 1; ++interlace) {
-                save_fixture::WriteSettings(quality, interlace);
-                for (const Resolution& r : kResolutions) {
-                    image.xResolution = r.x;
-                    image.yResolution = r.y;
-                    const save_fixture::Saved saved = save_fixture::Save(image);
-                    const read_helpers::ReadResult back = read_helpers::ReadPng(saved.file);
-                    lines.push_back(Join(
-                        {"save", spec.name, "quality=" + std::to_string(quality),
-                         "interlace=" + std::to_string(interlace), Pair(r.x, r.y) + "dpi",
-                         "result=" + std::to_string(saved.result),
-                         "bytes=" + std::to_string(saved.file.size()), "pHYs=" + PhysOf(saved.file),
-                         "readback=" + Pair(back.header.xResolution, back.header.yResolution) +
-                             "dpi",
-                         "file=" + dib_image::Hash(saved.file),
-                         "progress=" + ProgressDigest(saved.progress)}));
+    // Both compressors: the default path, then zlib's streaming path alone,
+    // whose images are named "zlib:".
+    for (const std::uint64_t bound : save_fixture::BothCompressors()) {
+        const save_fixture::DeflateBound path(bound);
+        const std::string prefix = bound == 0 ? "zlib:" : "";
+        for (const SavedImage& spec : kImages) {
+            save_fixture::HostImage image =
+                save_fixture::MakeImage(spec.width, spec.height, spec.bitsPerPixel, spec.seed);
+            for (int quality = 0; quality <= 2; ++quality) {
+                for (int interlace = 0; interlace <= 1; ++interlace) {
+                    save_fixture::WriteSettings(quality, interlace);
+                    for (const Resolution& r : kResolutions) {
+                        image.xResolution = r.x;
+                        image.yResolution = r.y;
+                        const save_fixture::Saved saved = save_fixture::Save(image);
+                        const read_helpers::ReadResult back = read_helpers::ReadPng(saved.file);
+                        lines.push_back(Join(
+                            {"save", prefix + spec.name, "quality=" + std::to_string(quality),
+                             "interlace=" + std::to_string(interlace), Pair(r.x, r.y) + "dpi",
+                             "result=" + std::to_string(saved.result),
+                             "bytes=" + std::to_string(saved.file.size()),
+                             "pHYs=" + PhysOf(saved.file),
+                             "readback=" + Pair(back.header.xResolution, back.header.yResolution) +
+                                 "dpi",
+                             "file=" + dib_image::Hash(saved.file),
+                             "progress=" + ProgressDigest(saved.progress)}));
+                    }
                 }
             }
         }
@@ -121,14 +130,13 @@ std::vector<std::string> ReadLines() {
         ProgressRecorder recorder;
         const read_helpers::ReadResult read = read_helpers::ReadPng(png);
         const ImageHeader& h = read.header;
-        lines.push_back(Join({"read", name, "header=" + std::to_string(read.headerResult),
-                              "pixels=" + std::to_string(read.pixelResult),
-                              Pair(h.width, h.height) + "x" + std::to_string(h.bitsPerPixel),
-                              Pair(h.xResolution, h.yResolution) + "dpi",
-                              "record=" + RecordDigest(h),
-                              "palette=" + PaletteDigest(read.palette),
-                              "block=" + dib_image::Hash(read.block),
-                              "progress=" + ProgressDigest(recorder.calls())}));
+        lines.push_back(
+            Join({"read", name, "header=" + std::to_string(read.headerResult),
+                  "pixels=" + std::to_string(read.pixelResult),
+                  Pair(h.width, h.height) + "x" + std::to_string(h.bitsPerPixel),
+                  Pair(h.xResolution, h.yResolution) + "dpi", "record=" + RecordDigest(h),
+                  "palette=" + PaletteDigest(read.palette), "block=" + dib_image::Hash(read.block),
+                  "progress=" + ProgressDigest(recorder.calls())}));
     }
     return lines;
 }

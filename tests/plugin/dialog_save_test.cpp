@@ -76,19 +76,20 @@ const SaveCase kCases[] = {
      1,
      {1, 3, -1}},
     {"BestSpeed", nullptr, {{IDC_QUALITY_BEST_SPEED}, Leave::OkButton}, 1, {0, 0, 1}},
-    {"Normal", nullptr, {{IDC_QUALITY_NORMAL}, Leave::OkButton}, 1, {0, 2, 3}},
-    // Cancel leaves the stored Best Size in force.
+    {"Normal", nullptr, {{IDC_QUALITY_NORMAL}, Leave::OkButton}, 1, {0, 2, 4}},
+    // Cancel leaves the stored Best Size in force (level 11, whose filter
+    // chosen per row is Sub for the gradient's first row).
     {"CancelKeepsTheStoredChoice",
      "[PNG]\r\nQUALITY=1\r\nINTERLACE=0\r\n",
      {{IDC_QUALITY_BEST_SPEED, IDC_INTERLACE}, Leave::CancelButton},
      2,
-     {0, 3, 4}},
+     {0, 3, 1}},
     // Without the dialog, a stored 5 saves as Normal.
     {"StoredOutOfRangeQualitySavesAsNormal",
      "[PNG]\r\nQUALITY=5\r\nINTERLACE=0\r\n",
      {{}, {}},
      0,
-     {0, 2, 3}},
+     {0, 2, 4}},
 };
 
 class DialogSaveTest : public ::testing::TestWithParam<SaveCase> {
