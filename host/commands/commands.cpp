@@ -463,6 +463,10 @@ int Options(Session& session, const Arguments& arguments) {
     const ProfileState before = StateOfProfile(StoredProfilePath(api));
     const int32_t end =
         scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api, chosen);
+    if (end == kPresenterRefused) {
+        Complain("options not changed: the module refused the host's dialog presenter");
+        return kFailed;
+    }
     if (end != 1 && end != 2) {
         Complain("the module's options dialog could not be shown (end code " + std::to_string(end) +
                  ")");

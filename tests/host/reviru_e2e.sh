@@ -666,6 +666,19 @@ settings() {
     shell_row "encode with the \$HOME profile" 0 "" "png:home.png" "HOME=$PWD/home reviru --module locked/$(basename "$module") encode --quality best-speed image.bmp home.png"
     [ "$(png_facts home.png)" = "interlaced superfast" ] ||
       fail "the \$HOME profile's interlacing was lost: the file is $(png_facts home.png)"
+    # The same as an account whose home in the password database does not
+    # exist (nobody's is /nonexistent): only $HOME says where the profile goes.
+    local nobody_home
+    nobody_home=$(getent passwd nobody | cut -d: -f6)
+    if [ "$(id -u)" -eq 0 ] && [ -n "$nobody_home" ] && [ ! -e "$nobody_home" ]; then
+      mkdir -p nobody-home && chown nobody nobody-home
+      shell_row "the profile in \$HOME, as nobody" 0 "" "" "setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups env HOME=$PWD/nobody-home '$reviru_path' --module locked/$(basename "$module") options --quality best-speed --interlace on"
+      [[ $out == *"options saved in $PWD/nobody-home/RUZEDA.INI"*"quality: best-speed"*"interlace: on"* ]] ||
+        fail "the profile in \$HOME, as nobody: $out"
+      grep -q "QUALITY=2" nobody-home/RUZEDA.INI 2>/dev/null || fail "nobody's profile in \$HOME was not written"
+    else
+      echo "the profile in \$HOME as nobody: not root, or nobody has a home; skipped"
+    fi
     chmod 755 locked
   fi
 
