@@ -853,7 +853,47 @@ interrupt() {
   [ $status -eq 130 ] || fail "Ctrl-C in a -v batch: status $status, not 130"
   grep -qx "$data/basn2c08.png -> out/basn2c08.bmp" log.txt ||
     fail "Ctrl-C in a -v batch: the log lost the line of the converted file: $(cat log.txt)"
+  without_proc
   set +m
+}
+
+# Where /proc is missing (a chroot, a bare container), a nameless output
+# cannot be linked in: it is made under a temporary name beside the target,
+# which SIGINT removes and a completed run renames. A private mount
+# namespace hides /proc from the tool alone; it needs root.
+without_proc() {
+  if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "interrupt without /proc: needs root and mount namespaces; skipped"
+    return
+  fi
+  # unshare and sh exec the tool: it keeps the process id of the job.
+  local hide=(unshare -m sh -c 'mount -t tmpfs none /proc && exec "$@"' sh
+              "$reviru_path" --module "$work/bin/$(basename "$module")")
+  # The private module folders of the encodes killed above (a killed
+  # process removes nothing) would count as this part's leftovers.
+  rm -rf out tmp/reviru-* && mkdir -p out
+  "${hide[@]}" encode -v --quality best-size big.bmp out/big.png >stdout.txt 2>stderr.txt &
+  local pid=$! named=
+  wait_for_output_file "$pid" out
+  named=$(ls -A out)
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  printf '| %-58s | %3s | %-90s | %s\n' "without /proc: encode big.bmp out/big.png; kill -INT" "$status" "$(grep -v 'of this run' stderr.txt)" "made as: ${named:-(nothing seen)}"
+  [[ $named == .reviru-*.tmp ]] || fail "without /proc: the output was not made under a temporary name: '$named'"
+  [ $status -eq 130 ] || fail "without /proc, SIGINT: status $status, not 130"
+  [ -z "$(ls -A out)" ] || fail "without /proc, SIGINT: left in out: $(ls -A out)"
+  # Completed runs: new outputs, and replaced ones that keep their mode and
+  # extended attributes.
+  "$reviru_path" decode "$data/basn2c08.png" ref.bmp 2>/dev/null
+  "$reviru_path" encode ref.bmp out/kept.png 2>/dev/null && chmod 640 out/kept.png
+  local attributed=no
+  setfattr -n user.comment -v kept out/kept.png 2>/dev/null && attributed=yes
+  shell_row "without /proc: decode" 0 "" "equal:out/new.bmp:ref.bmp" "$(printf '%q ' "${hide[@]}") decode '$data/basn2c08.png' out/new.bmp"
+  shell_row "without /proc: a replaced encode" 0 "" "png:out/kept.png mode:out/kept.png:640" "$(printf '%q ' "${hide[@]}") encode --quality best-speed ref.bmp out/kept.png"
+  [ $attributed = no ] || [ "$(getfattr --only-values -n user.comment out/kept.png 2>/dev/null)" = kept ] ||
+    fail "without /proc: the replaced output lost its user.comment"
+  [ "$(ls -A out | tr '\n' ' ')" = "kept.png new.bmp " ] || fail "without /proc: out holds $(ls -A out | tr '\n' ' ')"
 }
 
 # A noise image large enough to fill a pipe (300 x 300, 270 KB as a BMP or PNG).
