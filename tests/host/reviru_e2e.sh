@@ -697,6 +697,56 @@ settings() {
   rm bin/RUZEDA.INI && mkdir bin/RUZEDA.INI
   row "a profile that cannot be written" 1 "options not saved: the module could not write its profile .*RUZEDA.INI" "" -- options --quality best-size
   [ -d bin/RUZEDA.INI ] || fail "the folder in the profile's place was replaced"
+  if windows; then cdrom_profile; fi
+}
+
+# Under Wine: the program and its module on a drive that Windows reports as a
+# CD-ROM keep the profile in the Windows folder, and `options` then `encode`
+# read it there. The drive exists only in a private copy of the Wine prefix
+# (its registry, dosdevices and Windows folder; the system's DLLs linked),
+# so that tests running beside this one see neither the drive nor the profile.
+cdrom_profile() {
+  local shared=${WINEPREFIX:-$HOME/.wine} prefix=$work/tmp/wine-cdrom
+  if [ ! -f "$shared/system.reg" ]; then
+    fail "the CD-ROM profile: no Wine prefix at $shared to copy"
+    return
+  fi
+  rm -rf "$prefix" cdrom && mkdir -p "$prefix" cdrom
+  # Other Wine programs run meanwhile: tar's status 1 says only that a file
+  # (the registry, saved under a new name; a temporary) changed as it was read.
+  local linked=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs) dir
+  tar -C "$shared" "${linked[@]/#/--exclude=./}" --exclude='./drive_c/users/*/Temp/*' \
+    --exclude='./drive_c/windows/temp/*' --exclude='./reg*.tmp' --ignore-failed-read -cf - . 2>tar.txt |
+    tar -C "$prefix" -xf - 2>>tar.txt
+  local copied=("${PIPESTATUS[@]}")
+  if [ "${copied[0]}" -gt 1 ] || [ "${copied[1]}" -ne 0 ]; then
+    fail "the CD-ROM profile: the Wine prefix could not be copied: $(cat tar.txt)"
+    return
+  fi
+  for dir in "${linked[@]}"; do
+    [ ! -e "$shared/$dir" ] || ln -s "$shared/$dir" "$prefix/$dir"
+  done
+  rm -f "$prefix"/drive_c/windows/[Rr][Uu][Zz][Ee][Dd][Aa].[Ii][Nn][Ii] "$prefix/dosdevices/d:"*
+  ln -s "$PWD/cdrom" "$prefix/dosdevices/d:"
+  cp bin/* cdrom/
+  local saved_path=$reviru_path
+  export WINEPREFIX=$prefix
+  "${emulator[@]}" reg add 'HKLM\Software\Wine\Drives' /v d: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+  wineserver -w  # the drive's type is read when the prefix starts
+  reviru_path='D:\reviru.exe'
+  row "options, the module on a CD-ROM" 0 "" "none:cdrom/RUZEDA.INI" -- options --quality best-size --interlace on
+  [[ $out == *'options saved in C:\windows\RUZEDA.INI'*"quality: best-size"*"interlace: on"* ]] ||
+    fail "options on a CD-ROM: $out"
+  grep -q '^QUALITY=1' "$prefix/drive_c/windows/RUZEDA.INI" && grep -q '^INTERLACE=1' "$prefix/drive_c/windows/RUZEDA.INI" ||
+    fail "on a CD-ROM, the Windows folder's profile does not hold the choice: $(cat "$prefix/drive_c/windows/RUZEDA.INI" 2>&1)"
+  row "encode, the module on a CD-ROM, this run's quality" 0 "" "png:cdrom.png none:cdrom/RUZEDA.INI" -- encode --quality best-speed image.bmp cdrom.png
+  [ "$(png_facts cdrom.png)" = "interlaced superfast" ] ||
+    fail "on a CD-ROM, the stored interlacing was lost: the file is $(png_facts cdrom.png)"
+  reviru_path=$saved_path
+  wineserver -w
+  unset WINEPREFIX
+  [ "$shared" = "$HOME/.wine" ] || export WINEPREFIX=$shared
+  rm -rf "$prefix"
 }
 
 conventions() {
