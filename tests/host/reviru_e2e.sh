@@ -1244,7 +1244,42 @@ PY
   fi
   if windows; then
     row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" 'a|b.bmp'
+    two_large_images
   fi
+}
+
+# A 32-bit reviru.exe converts a large image after another in one batch:
+# 122 MB then 505 MB of pixels, each of which converts alone. It holds one
+# block of each at a time, and may use the whole 4 GB that a 64-bit system
+# gives a 32-bit program.
+two_large_images() {
+  python3 - <<'PY'
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+def grey_png(name, width, height):
+    # RGB rows of one grey, deflated row by row: a small file of many pixels.
+    packer = zlib.compressobj(6)
+    row = b'\0' + b'\x80' * (width * 3)
+    data = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
+    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+    with open(name, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', data)
+                  + chunk(b'IEND', b''))
+grey_png('first.png', 4940, 8240)
+grey_png('second.png', 10524, 16000)
+PY
+  mkdir -p large
+  row "two large images in one batch" 0 "" "" -- decode first.png second.png -o large
+  local size want
+  for want in "first 4940 8240" "second 10524 16000"; do
+    set -- $want
+    size=$(stat -c %s "large/$1.bmp" 2>/dev/null)
+    [ "$size" = $((54 + ($2 * 3 + 3) / 4 * 4 * $3)) ] || fail "two large images: large/$1.bmp has ${size:-no} bytes"
+  done
+  [ "$(od -An -tu1 -j$((54 + 31572 * 8000 + 1000)) -N3 large/second.bmp 2>/dev/null | tr -s ' ')" = " 128 128 128" ] ||
+    fail "two large images: the second BMP does not hold its grey"
+  rm -rf large first.png second.png
 }
 
 names() {
