@@ -598,7 +598,8 @@ const std::vector<Command>& Commands() {
          Decode},
         {"encode", "convert BMP files to PNG files",
          "usage: reviru encode [--quality normal|best-size|best-speed]\n"
-         "                     [--interlace on|off] [-n|--in-place] [-q|-v] IN.bmp OUT.png\n"
+         "                     [--interlace on|off] [-n|--in-place] [-q|-v]\n"
+         "                     IN.bmp OUT.png\n"
          "       reviru encode [options] FILE.bmp... -o DIR\n"
          "\n"
          "Encodes each Windows bitmap with the module, using the save options that\n"

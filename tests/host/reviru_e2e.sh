@@ -796,11 +796,13 @@ conventions() {
   row "-o naming a missing folder" 2 "no-such-dir: no such directory; nothing converted" "" -- decode "$good" -o no-such-dir
   row "no command" 2 "^reviru: no command given (try 'reviru --help')$" "" --
   [ -z "$out" ] || fail "no command: printed on standard output: $out"
+  # At most 79 characters a line: a Windows console of 80 columns wraps a
+  # line of 80 before its line end comes, which then leaves an empty line.
   local about wide
   for about in "" info decode encode options caps; do
     run $about --help
-    wide=$(printf '%s\n' "$out" | awk 'length > 80')
-    [ -z "$wide" ] || fail "reviru $about --help: lines over 80 columns: $wide"
+    wide=$(printf '%s\n' "$out" | awk 'length > 79')
+    [ -z "$wide" ] || fail "reviru $about --help: lines over 79 columns: $wide"
   done
   cp ref.bmp kept.bmp
   snap kept.bmp
