@@ -889,6 +889,7 @@ interrupt() {
   left=$(ls -A out | grep -v -x -e big.png -e big.bmp)
   printf '| %-58s | %3s | %-90s | %s\n' "8 encodes and decodes into out/, each killed by SIGKILL" "-" "$(printf '%s' "$left" | grep -c '') files left" "out/"
   [ -z "$left" ] || fail "SIGKILL left temporary files: $left"
+  stale_private_folders
 
   # Ctrl-C in a -v batch logged to a file: the lines of the files done are
   # there. The second input is a FIFO, so the first one is known to be done
@@ -909,6 +910,43 @@ interrupt() {
   set +m
 }
 
+# The private module folders of the encodes killed above (a killed process
+# removes nothing) go at the next run that makes one. What stays: a folder
+# that a live run holds, though its id names no process here (a run in
+# another process-id space that shares the folder), one of another user, and
+# a file of that form.
+stale_private_folders() {
+  local killed dead holder
+  killed=$(ls -d tmp/reviru-* 2>/dev/null | grep -c '')
+  true & dead=$!
+  wait $dead
+  mkdir tmp/reviru-$dead-1 tmp/reviru-$dead-2
+  : >tmp/reviru-$dead-3
+  # A shared lock, as a run holds it, by a process that ends when killed.
+  (flock -s 7 && exec sleep 600) 7<tmp/reviru-$dead-1 &
+  holder=$!
+  local kept="reviru-$dead-1 reviru-$dead-3 "
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir tmp/reviru-$dead-4 && chown nobody tmp/reviru-$dead-4
+    kept="reviru-$dead-1 reviru-$dead-3 reviru-$dead-4 "
+  fi
+  local tries=0
+  until [ "$(cat "/proc/$holder/comm" 2>/dev/null)" = sleep ] || [ $tries -ge 200 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+  done
+  "$reviru_path" encode --quality best-speed big.bmp out/next.png 2>/dev/null
+  status=$?
+  local after
+  after=$(ls -A tmp | tr '\n' ' ')
+  printf '| %-58s | %3s | %-90s | %s\n' "encode --quality best-speed, after $killed killed encodes' folders" "$status" "left in tmp: $after" "kept: $kept"
+  [ $status -eq 0 ] || fail "the run after the kills: status $status"
+  [ "$after" = "$kept" ] || fail "stale private folders: left $after, not $kept"
+  kill $holder
+  wait $holder 2>/dev/null
+  rm -rf tmp/reviru-* out/next.png
+}
+
 # Where /proc is missing (a chroot, a bare container), a nameless output
 # cannot be linked in: it is made under a temporary name beside the target,
 # which SIGINT removes and a completed run renames. A private mount
@@ -921,9 +959,7 @@ without_proc() {
   # unshare and sh exec the tool: it keeps the process id of the job.
   local hide=(unshare -m sh -c 'mount -t tmpfs none /proc && exec "$@"' sh
               "$reviru_path" --module "$work/bin/$(basename "$module")")
-  # The private module folders of the encodes killed above (a killed
-  # process removes nothing) would count as this part's leftovers.
-  rm -rf out tmp/reviru-* && mkdir -p out
+  rm -rf out && mkdir -p out
   "${hide[@]}" encode -v --quality best-size big.bmp out/big.png >stdout.txt 2>stderr.txt &
   local pid=$! named=
   wait_for_output_file "$pid" out
