@@ -956,6 +956,10 @@ without_proc() {
     echo "interrupt without /proc: needs root and mount namespaces; skipped"
     return
   fi
+  if [ "$sanitized" = yes ]; then
+    echo "interrupt without /proc: the sanitizer's run-time needs /proc; skipped"
+    return
+  fi
   # unshare and sh exec the tool: it keeps the process id of the job.
   local hide=(unshare -m sh -c 'mount -t tmpfs none /proc && exec "$@"' sh
               "$reviru_path" --module "$work/bin/$(basename "$module")")
