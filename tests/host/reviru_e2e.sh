@@ -23,15 +23,18 @@
 #                the resolutions whose conversion lands on a half
 #   outputs      no input is overwritten; only regular files that may be written are replaced
 #   damaged      damaged PNG files are refused, or converted as far as they go with --partial
-#   settings     per-run save options leave the profile alone; a profile that cannot be
-#                written makes `options` fail
+#   settings     per-run save options leave the profile alone; every form of profile and
+#                its place in $HOME (also as nobody), under Wine on a CD-ROM drive; a
+#                profile that cannot be written makes `options` fail
 #   conventions  -, --, --version, -q, -v, unknown options, batch summaries, --help
-#   interrupt    SIGINT and SIGTERM during an encode leave no temporary file (native only)
+#   interrupt    SIGINT, SIGTERM and SIGKILL during an encode leave no temporary file,
+#                also without /proc; killed runs' private folders go later (native only)
 #   inplace      outputs with other hard links: refused, or written in place with
 #                --in-place, never mixed by two writers, unchanged on a full disk
 #   streams      FIFOs, process substitutions and endless inputs; standard output
 #                that is the input, a pipe that stops early or blocks
-#   limits       images at the module's limits, and the reasons given for them
+#   limits       images at the module's limits, and the reasons given for them; under
+#                Wine two large images in one batch
 #   changing     an input cut while it is decoded: refused, or decoded as it was read
 #   attributes   a replaced output keeps its access control list and extended
 #                attributes, or is refused when a new file could not get them (Linux)
