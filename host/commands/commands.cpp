@@ -463,6 +463,10 @@ int Options(Session& session, const Arguments& arguments) {
     const ProfileState before = StateOfProfile(StoredProfilePath(api));
     const int32_t end =
         scripted ? RunScriptedDialog(api, script) : RunInteractiveDialog(api, chosen);
+    if (end == kPresenterRefused) {
+        Complain("options not changed: the module refused the host's dialog presenter");
+        return kFailed;
+    }
     if (end != 1 && end != 2) {
         Complain("the module's options dialog could not be shown (end code " + std::to_string(end) +
                  ")");
@@ -594,7 +598,8 @@ const std::vector<Command>& Commands() {
          Decode},
         {"encode", "convert BMP files to PNG files",
          "usage: reviru encode [--quality normal|best-size|best-speed]\n"
-         "                     [--interlace on|off] [-n|--in-place] [-q|-v] IN.bmp OUT.png\n"
+         "                     [--interlace on|off] [-n|--in-place] [-q|-v]\n"
+         "                     IN.bmp OUT.png\n"
          "       reviru encode [options] FILE.bmp... -o DIR\n"
          "\n"
          "Encodes each Windows bitmap with the module, using the save options that\n"

@@ -1,5 +1,6 @@
 // The host's system layer on POSIX: files are descriptors; memory blocks and
 // palettes are the portable module's own host services.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -466,14 +467,86 @@ std::string TemporaryDirectory() {
     return directory != nullptr && directory[0] != '\0' ? directory : "/tmp";
 }
 
-bool CreatePrivateDirectory(std::string& path, std::string& error) {
-    std::string pattern = TemporaryDirectory() + "/reviru-XXXXXX";
-    if (::mkdtemp(&pattern[0]) == nullptr) {
-        error = Reason(errno);
-        return false;
+namespace {
+
+// The id in "reviru-ID-N", 0 when the name is not of that form.
+unsigned long OwnerOfPrivateFolder(const char* name) {
+    if (std::strncmp(name, "reviru-", 7) != 0) return 0;
+    const char* digit = name + 7;
+    unsigned long id = 0;
+    for (; *digit >= '0' && *digit <= '9' && id < ULONG_MAX / 10; ++digit)
+        id = id * 10 + static_cast<unsigned long>(*digit - '0');
+    return digit > name + 7 && digit[0] == '-' && digit[1] != '\0' ? id : 0;
+}
+
+// Whether process `id` may still run: kill reaches it, or it belongs to
+// another user.
+bool ProcessMayBeAlive(unsigned long id) {
+    return id > static_cast<unsigned long>(INT_MAX) || ::kill(static_cast<pid_t>(id), 0) == 0 ||
+           errno != ESRCH;
+}
+
+// The files directly in the private folder `name` of `parent` (a module's
+// copy and its profile), then the folder; anything else in it keeps it.
+void RemoveFolderOfFiles(int parent, const char* name, int folder) {
+    DIR* entries = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (entries == nullptr) return;
+    while (const dirent* entry = ::readdir(entries))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ::unlinkat(folder, entry->d_name, 0);
+    ::closedir(entries);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// The private folders that killed runs of this user left: removed by the
+// next run that makes one, once per run. A run holds a lock on its folder
+// while it lives, so a folder whose id names no process here (a run in
+// another process-id space that shares the folder) stays while it is held.
+void RemoveStalePrivateFolders() {
+    static bool swept = false;
+    if (swept) return;
+    swept = true;
+    const int parent = ::open(TemporaryDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return;
+    DIR* entries = ::fdopendir(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+    while (const dirent* entry = entries != nullptr ? ::readdir(entries) : nullptr) {
+        const unsigned long owner = OwnerOfPrivateFolder(entry->d_name);
+        // Before this run made its own, a folder of its id is an earlier one's.
+        if (owner == 0 || (owner != ProcessId() && ProcessMayBeAlive(owner))) continue;
+        const int folder =
+            ::openat(parent, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        struct stat status {};
+        if (::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() &&
+            ::flock(folder, LOCK_EX | LOCK_NB) == 0)
+            RemoveFolderOfFiles(parent, entry->d_name, folder);
+        ::close(folder);
     }
-    path = pattern;
-    return true;
+    if (entries != nullptr) ::closedir(entries);
+    ::close(parent);
+}
+
+}  // namespace
+
+bool CreatePrivateDirectory(std::string& path, std::string& error) {
+    RemoveStalePrivateFolders();
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = TemporaryDirectory() + "/reviru-" + std::to_string(ProcessId()) + "-" +
+               std::to_string(++counter);
+        if (::mkdir(path.c_str(), 0700) != 0) {
+            if (errno == EEXIST) continue;
+            error = Reason(errno);
+            return false;
+        }
+        // Held until this process ends, however it ends: the descriptor is
+        // never closed, and the folder's removal does not need it.
+        const int held = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (held >= 0) ::flock(held, LOCK_SH);
+        return true;
+    }
+    error = Reason(EEXIST);
+    return false;
 }
 
 void RemovePathNow(const char* path, bool directory) {

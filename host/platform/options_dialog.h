@@ -29,9 +29,14 @@ struct ShownOptions {
     int interlace = -1;  // 0 or 1; -1 when not known
 };
 
+// The end code when the module would not take the host's presenter, so that
+// no dialog was shown and nothing was stored.
+constexpr int32_t kPresenterRefused = -2;
+
 // Each returns the dialog's end code: 1 after OK, 2 after Cancel, 0 or -1
-// when the dialog could not be shown. The interactive one puts what the
-// user chose into `chosen` where the platform lets the host see it.
+// when the dialog could not be shown, kPresenterRefused as above. The
+// interactive one puts what the user chose into `chosen` where the platform
+// lets the host see it.
 int32_t RunScriptedDialog(const ModuleApi& api, const DialogScript& script);
 int32_t RunInteractiveDialog(const ModuleApi& api, ShownOptions& chosen);
 

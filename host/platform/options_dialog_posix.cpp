@@ -13,10 +13,12 @@ namespace {
 
 bool HasPresenterServices() { return Services().setDialogPresenter != nullptr; }
 
-// Installs `presenter` for one fioSetSaveOption call.
+// Installs `presenter` for one fioSetSaveOption call. The module refuses it
+// on a thread that is inside the module; the dialog is then not opened at
+// all, since it would run with whatever presenter was installed before.
 int32_t RunWith(const ModuleApi& api, RvDialogPresenter presenter, void* context) {
     if (!HasPresenterServices()) return -1;
-    Services().setDialogPresenter(presenter, context);
+    if (Services().setDialogPresenter(presenter, context) != 1) return kPresenterRefused;
     const int32_t end = api.setSaveOption();
     Services().setDialogPresenter(nullptr, nullptr);
     return end;
@@ -125,6 +127,10 @@ bool ReadShownOptions(const ModuleApi& api, ShownOptions& shown, std::string& er
     }
     const int32_t end = RunWith(api, ReadingPresenter, &shown);
     if (end == 2) return true;
+    if (end == kPresenterRefused) {
+        error = "the module refused the host's dialog presenter";
+        return false;
+    }
     error = "the module's options dialog did not open (end code " + std::to_string(end) + ")";
     return false;
 }

@@ -23,15 +23,18 @@
 #                the resolutions whose conversion lands on a half
 #   outputs      no input is overwritten; only regular files that may be written are replaced
 #   damaged      damaged PNG files are refused, or converted as far as they go with --partial
-#   settings     per-run save options leave the profile alone; a profile that cannot be
-#                written makes `options` fail
+#   settings     per-run save options leave the profile alone; every form of profile and
+#                its place in $HOME (also as nobody), under Wine on a CD-ROM drive; a
+#                profile that cannot be written makes `options` fail
 #   conventions  -, --, --version, -q, -v, unknown options, batch summaries, --help
-#   interrupt    SIGINT and SIGTERM during an encode leave no temporary file (native only)
+#   interrupt    SIGINT, SIGTERM and SIGKILL during an encode leave no temporary file,
+#                also without /proc; killed runs' private folders go later (native only)
 #   inplace      outputs with other hard links: refused, or written in place with
 #                --in-place, never mixed by two writers, unchanged on a full disk
 #   streams      FIFOs, process substitutions and endless inputs; standard output
 #                that is the input, a pipe that stops early or blocks
-#   limits       images at the module's limits, and the reasons given for them
+#   limits       images at the module's limits, and the reasons given for them; under
+#                Wine two large images in one batch
 #   changing     an input cut while it is decoded: refused, or decoded as it was read
 #   attributes   a replaced output keeps its access control list and extended
 #                attributes, or is refused when a new file could not get them (Linux)
@@ -666,6 +669,19 @@ settings() {
     shell_row "encode with the \$HOME profile" 0 "" "png:home.png" "HOME=$PWD/home reviru --module locked/$(basename "$module") encode --quality best-speed image.bmp home.png"
     [ "$(png_facts home.png)" = "interlaced superfast" ] ||
       fail "the \$HOME profile's interlacing was lost: the file is $(png_facts home.png)"
+    # The same as an account whose home in the password database does not
+    # exist (nobody's is /nonexistent): only $HOME says where the profile goes.
+    local nobody_home
+    nobody_home=$(getent passwd nobody | cut -d: -f6)
+    if [ "$(id -u)" -eq 0 ] && [ -n "$nobody_home" ] && [ ! -e "$nobody_home" ]; then
+      mkdir -p nobody-home && chown nobody nobody-home
+      shell_row "the profile in \$HOME, as nobody" 0 "" "" "setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups env HOME=$PWD/nobody-home '$reviru_path' --module locked/$(basename "$module") options --quality best-speed --interlace on"
+      [[ $out == *"options saved in $PWD/nobody-home/RUZEDA.INI"*"quality: best-speed"*"interlace: on"* ]] ||
+        fail "the profile in \$HOME, as nobody: $out"
+      grep -q "QUALITY=2" nobody-home/RUZEDA.INI 2>/dev/null || fail "nobody's profile in \$HOME was not written"
+    else
+      echo "the profile in \$HOME as nobody: not root, or nobody has a home; skipped"
+    fi
     chmod 755 locked
   fi
 
@@ -684,6 +700,56 @@ settings() {
   rm bin/RUZEDA.INI && mkdir bin/RUZEDA.INI
   row "a profile that cannot be written" 1 "options not saved: the module could not write its profile .*RUZEDA.INI" "" -- options --quality best-size
   [ -d bin/RUZEDA.INI ] || fail "the folder in the profile's place was replaced"
+  if windows; then cdrom_profile; fi
+}
+
+# Under Wine: the program and its module on a drive that Windows reports as a
+# CD-ROM keep the profile in the Windows folder, and `options` then `encode`
+# read it there. The drive exists only in a private copy of the Wine prefix
+# (its registry, dosdevices and Windows folder; the system's DLLs linked),
+# so that tests running beside this one see neither the drive nor the profile.
+cdrom_profile() {
+  local shared=${WINEPREFIX:-$HOME/.wine} prefix=$work/tmp/wine-cdrom
+  if [ ! -f "$shared/system.reg" ]; then
+    fail "the CD-ROM profile: no Wine prefix at $shared to copy"
+    return
+  fi
+  rm -rf "$prefix" cdrom && mkdir -p "$prefix" cdrom
+  # Other Wine programs run meanwhile: tar's status 1 says only that a file
+  # (the registry, saved under a new name; a temporary) changed as it was read.
+  local linked=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs) dir
+  tar -C "$shared" "${linked[@]/#/--exclude=./}" --exclude='./drive_c/users/*/Temp/*' \
+    --exclude='./drive_c/windows/temp/*' --exclude='./reg*.tmp' --ignore-failed-read -cf - . 2>tar.txt |
+    tar -C "$prefix" -xf - 2>>tar.txt
+  local copied=("${PIPESTATUS[@]}")
+  if [ "${copied[0]}" -gt 1 ] || [ "${copied[1]}" -ne 0 ]; then
+    fail "the CD-ROM profile: the Wine prefix could not be copied: $(cat tar.txt)"
+    return
+  fi
+  for dir in "${linked[@]}"; do
+    [ ! -e "$shared/$dir" ] || ln -s "$shared/$dir" "$prefix/$dir"
+  done
+  rm -f "$prefix"/drive_c/windows/[Rr][Uu][Zz][Ee][Dd][Aa].[Ii][Nn][Ii] "$prefix/dosdevices/d:"*
+  ln -s "$PWD/cdrom" "$prefix/dosdevices/d:"
+  cp bin/* cdrom/
+  local saved_path=$reviru_path
+  export WINEPREFIX=$prefix
+  "${emulator[@]}" reg add 'HKLM\Software\Wine\Drives' /v d: /t REG_SZ /d cdrom /f >/dev/null 2>&1
+  wineserver -w  # the drive's type is read when the prefix starts
+  reviru_path='D:\reviru.exe'
+  row "options, the module on a CD-ROM" 0 "" "none:cdrom/RUZEDA.INI" -- options --quality best-size --interlace on
+  [[ $out == *'options saved in C:\windows\RUZEDA.INI'*"quality: best-size"*"interlace: on"* ]] ||
+    fail "options on a CD-ROM: $out"
+  grep -q '^QUALITY=1' "$prefix/drive_c/windows/RUZEDA.INI" && grep -q '^INTERLACE=1' "$prefix/drive_c/windows/RUZEDA.INI" ||
+    fail "on a CD-ROM, the Windows folder's profile does not hold the choice: $(cat "$prefix/drive_c/windows/RUZEDA.INI" 2>&1)"
+  row "encode, the module on a CD-ROM, this run's quality" 0 "" "png:cdrom.png none:cdrom/RUZEDA.INI" -- encode --quality best-speed image.bmp cdrom.png
+  [ "$(png_facts cdrom.png)" = "interlaced superfast" ] ||
+    fail "on a CD-ROM, the stored interlacing was lost: the file is $(png_facts cdrom.png)"
+  reviru_path=$saved_path
+  wineserver -w
+  unset WINEPREFIX
+  [ "$shared" = "$HOME/.wine" ] || export WINEPREFIX=$shared
+  rm -rf "$prefix"
 }
 
 conventions() {
@@ -733,11 +799,13 @@ conventions() {
   row "-o naming a missing folder" 2 "no-such-dir: no such directory; nothing converted" "" -- decode "$good" -o no-such-dir
   row "no command" 2 "^reviru: no command given (try 'reviru --help')$" "" --
   [ -z "$out" ] || fail "no command: printed on standard output: $out"
+  # At most 79 characters a line: a Windows console of 80 columns wraps a
+  # line of 80 before its line end comes, which then leaves an empty line.
   local about wide
   for about in "" info decode encode options caps; do
     run $about --help
-    wide=$(printf '%s\n' "$out" | awk 'length > 80')
-    [ -z "$wide" ] || fail "reviru $about --help: lines over 80 columns: $wide"
+    wide=$(printf '%s\n' "$out" | awk 'length > 79')
+    [ -z "$wide" ] || fail "reviru $about --help: lines over 79 columns: $wide"
   done
   cp ref.bmp kept.bmp
   snap kept.bmp
@@ -824,6 +892,7 @@ interrupt() {
   left=$(ls -A out | grep -v -x -e big.png -e big.bmp)
   printf '| %-58s | %3s | %-90s | %s\n' "8 encodes and decodes into out/, each killed by SIGKILL" "-" "$(printf '%s' "$left" | grep -c '') files left" "out/"
   [ -z "$left" ] || fail "SIGKILL left temporary files: $left"
+  stale_private_folders
 
   # Ctrl-C in a -v batch logged to a file: the lines of the files done are
   # there. The second input is a FIFO, so the first one is known to be done
@@ -840,7 +909,86 @@ interrupt() {
   [ $status -eq 130 ] || fail "Ctrl-C in a -v batch: status $status, not 130"
   grep -qx "$data/basn2c08.png -> out/basn2c08.bmp" log.txt ||
     fail "Ctrl-C in a -v batch: the log lost the line of the converted file: $(cat log.txt)"
+  without_proc
   set +m
+}
+
+# The private module folders of the encodes killed above (a killed process
+# removes nothing) go at the next run that makes one. What stays: a folder
+# that a live run holds, though its id names no process here (a run in
+# another process-id space that shares the folder), one of another user, and
+# a file of that form.
+stale_private_folders() {
+  local killed dead holder
+  killed=$(ls -d tmp/reviru-* 2>/dev/null | grep -c '')
+  true & dead=$!
+  wait $dead
+  mkdir tmp/reviru-$dead-1 tmp/reviru-$dead-2
+  : >tmp/reviru-$dead-3
+  # A shared lock, as a run holds it, by a process that ends when killed.
+  (flock -s 7 && exec sleep 600) 7<tmp/reviru-$dead-1 &
+  holder=$!
+  local kept="reviru-$dead-1 reviru-$dead-3 "
+  if [ "$(id -u)" -eq 0 ]; then
+    mkdir tmp/reviru-$dead-4 && chown nobody tmp/reviru-$dead-4
+    kept="reviru-$dead-1 reviru-$dead-3 reviru-$dead-4 "
+  fi
+  local tries=0
+  until [ "$(cat "/proc/$holder/comm" 2>/dev/null)" = sleep ] || [ $tries -ge 200 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+  done
+  "$reviru_path" encode --quality best-speed big.bmp out/next.png 2>/dev/null
+  status=$?
+  local after
+  after=$(ls -A tmp | tr '\n' ' ')
+  printf '| %-58s | %3s | %-90s | %s\n' "encode --quality best-speed, after $killed killed encodes' folders" "$status" "left in tmp: $after" "kept: $kept"
+  [ $status -eq 0 ] || fail "the run after the kills: status $status"
+  [ "$after" = "$kept" ] || fail "stale private folders: left $after, not $kept"
+  kill $holder
+  wait $holder 2>/dev/null
+  rm -rf tmp/reviru-* out/next.png
+}
+
+# Where /proc is missing (a chroot, a bare container), a nameless output
+# cannot be linked in: it is made under a temporary name beside the target,
+# which SIGINT removes and a completed run renames. A private mount
+# namespace hides /proc from the tool alone; it needs root.
+without_proc() {
+  if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+    echo "interrupt without /proc: needs root and mount namespaces; skipped"
+    return
+  fi
+  if [ "$sanitized" = yes ]; then
+    echo "interrupt without /proc: the sanitizer's run-time needs /proc; skipped"
+    return
+  fi
+  # unshare and sh exec the tool: it keeps the process id of the job.
+  local hide=(unshare -m sh -c 'mount -t tmpfs none /proc && exec "$@"' sh
+              "$reviru_path" --module "$work/bin/$(basename "$module")")
+  rm -rf out && mkdir -p out
+  "${hide[@]}" encode -v --quality best-size big.bmp out/big.png >stdout.txt 2>stderr.txt &
+  local pid=$! named=
+  wait_for_output_file "$pid" out
+  named=$(ls -A out)
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  printf '| %-58s | %3s | %-90s | %s\n' "without /proc: encode big.bmp out/big.png; kill -INT" "$status" "$(grep -v 'of this run' stderr.txt)" "made as: ${named:-(nothing seen)}"
+  [[ $named == .reviru-*.tmp ]] || fail "without /proc: the output was not made under a temporary name: '$named'"
+  [ $status -eq 130 ] || fail "without /proc, SIGINT: status $status, not 130"
+  [ -z "$(ls -A out)" ] || fail "without /proc, SIGINT: left in out: $(ls -A out)"
+  # Completed runs: new outputs, and replaced ones that keep their mode and
+  # extended attributes.
+  "$reviru_path" decode "$data/basn2c08.png" ref.bmp 2>/dev/null
+  "$reviru_path" encode ref.bmp out/kept.png 2>/dev/null && chmod 640 out/kept.png
+  local attributed=no
+  setfattr -n user.comment -v kept out/kept.png 2>/dev/null && attributed=yes
+  shell_row "without /proc: decode" 0 "" "equal:out/new.bmp:ref.bmp" "$(printf '%q ' "${hide[@]}") decode '$data/basn2c08.png' out/new.bmp"
+  shell_row "without /proc: a replaced encode" 0 "" "png:out/kept.png mode:out/kept.png:640" "$(printf '%q ' "${hide[@]}") encode --quality best-speed ref.bmp out/kept.png"
+  [ $attributed = no ] || [ "$(getfattr --only-values -n user.comment out/kept.png 2>/dev/null)" = kept ] ||
+    fail "without /proc: the replaced output lost its user.comment"
+  [ "$(ls -A out | tr '\n' ' ')" = "kept.png new.bmp " ] || fail "without /proc: out holds $(ls -A out | tr '\n' ' ')"
 }
 
 # A noise image large enough to fill a pipe (300 x 300, 270 KB as a BMP or PNG).
@@ -1141,7 +1289,42 @@ PY
   fi
   if windows; then
     row "a name that is not valid here" 1 "not a valid file name" "" -- decode "$data/basn2c08.png" 'a|b.bmp'
+    two_large_images
   fi
+}
+
+# A 32-bit reviru.exe converts a large image after another in one batch:
+# 122 MB then 505 MB of pixels, each of which converts alone. It holds one
+# block of each at a time, and may use the whole 4 GB that a 64-bit system
+# gives a 32-bit program.
+two_large_images() {
+  python3 - <<'PY'
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+def grey_png(name, width, height):
+    # RGB rows of one grey, deflated row by row: a small file of many pixels.
+    packer = zlib.compressobj(6)
+    row = b'\0' + b'\x80' * (width * 3)
+    data = b''.join(packer.compress(row) for _ in range(height)) + packer.flush()
+    header = struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)
+    with open(name, 'wb') as out:
+        out.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) + chunk(b'IDAT', data)
+                  + chunk(b'IEND', b''))
+grey_png('first.png', 4940, 8240)
+grey_png('second.png', 10524, 16000)
+PY
+  mkdir -p large
+  row "two large images in one batch" 0 "" "" -- decode first.png second.png -o large
+  local size want
+  for want in "first 4940 8240" "second 10524 16000"; do
+    set -- $want
+    size=$(stat -c %s "large/$1.bmp" 2>/dev/null)
+    [ "$size" = $((54 + ($2 * 3 + 3) / 4 * 4 * $3)) ] || fail "two large images: large/$1.bmp has ${size:-no} bytes"
+  done
+  [ "$(od -An -tu1 -j$((54 + 31572 * 8000 + 1000)) -N3 large/second.bmp 2>/dev/null | tr -s ' ')" = " 128 128 128" ] ||
+    fail "two large images: the second BMP does not hold its grey"
+  rm -rf large first.png second.png
 }
 
 names() {
