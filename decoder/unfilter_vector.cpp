@@ -140,28 +140,39 @@ void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t l
     });
 }
 
-// The predictor in 16-bit lanes: the distances to left, above and upper-left
-// are |above - upperLeft|, |left - upperLeft| and their sum's absolute value;
-// the nearest wins, ties in the order left, above, upper-left.
+// The Paeth predictor of one pixel in 16-bit lanes, the filtered bytes
+// added: the distances to left, above and upper-left are |above - upperLeft|,
+// |left - upperLeft| and their sum's absolute value; the nearest wins, ties in
+// the order left, above, upper-left. All lanes hold bytes (high halves zero),
+// so a byte-wise add gives each sum modulo 256 and keeps the high halves
+// zero. The three possible results are summed before the choice, so that
+// what waits for the left pixel is two distances, two compares and two
+// selections.
+inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128i filtered) {
+    const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
+    const __m128i toLeft = Absolute16(aboveLessUpperLeft);
+    const __m128i aboveResult = _mm_add_epi8(above, filtered);
+    const __m128i upperLeftResult = _mm_add_epi8(upperLeft, filtered);
+    const __m128i leftResult = _mm_add_epi8(left, filtered);
+    const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
+    const __m128i toAbove = Absolute16(leftLessUpperLeft);
+    const __m128i toUpperLeft = Absolute16(_mm_add_epi16(leftLessUpperLeft, aboveLessUpperLeft));
+    const __m128i notLeft = _mm_cmpgt_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
+    const __m128i upperLeftNearer = _mm_cmpgt_epi16(toAbove, toUpperLeft);
+    return Select(notLeft, Select(upperLeftNearer, upperLeftResult, aboveResult), leftResult);
+}
+
+// Paeth a pixel a step, each pixel loaded and stored on its own (pixels of 4
+// and 8 bytes lie whole in 32- and 64-bit moves).
 template <int B>
 void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     __m128i left = zero, upperLeft = zero;
     std::int32_t i = 0;
     for (; i + B <= length; i += B) {
         const __m128i above = _mm_unpacklo_epi8(LoadPixel<B>(previous + i), zero);
-        const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
-        const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
-        const __m128i toLeft = Absolute16(aboveLessUpperLeft);
-        const __m128i toAbove = Absolute16(leftLessUpperLeft);
-        const __m128i toUpperLeft =
-            Absolute16(_mm_add_epi16(aboveLessUpperLeft, leftLessUpperLeft));
-        const __m128i nearest = _mm_min_epi16(toUpperLeft, _mm_min_epi16(toLeft, toAbove));
-        const __m128i notLeft = Select(_mm_cmpeq_epi16(toAbove, nearest), above, upperLeft);
-        const __m128i predicted = Select(_mm_cmpeq_epi16(toLeft, nearest), left, notLeft);
         const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<B>(row + i), zero);
-        left = _mm_and_si128(_mm_add_epi16(filtered, predicted), lowBytes);
+        left = PaethPixel(left, above, upperLeft, filtered);
         StorePixel<B>(row + i, _mm_packus_epi16(left, left));
         upperLeft = above;
     }
@@ -327,24 +338,6 @@ __m128i LoadBytes(const std::uint8_t* p) {
 // of the next pixel through the same arithmetic and are never stored. What
 // depends on the above and upper-left pixels alone is worked out beside the
 // chain from one left pixel to the next.
-inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128i filtered) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
-    const __m128i toLeft = Absolute16(aboveLessUpperLeft);
-    const __m128i aboveOrUpperLeft = _mm_xor_si128(above, upperLeft);
-    const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
-    const __m128i toAbove = Absolute16(leftLessUpperLeft);
-    const __m128i toUpperLeft = Absolute16(_mm_add_epi16(leftLessUpperLeft, aboveLessUpperLeft));
-    // left where it is nearest (ties to left), else above unless upper-left is nearer
-    const __m128i notLeft = _mm_cmpgt_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
-    const __m128i upperLeftNearer = _mm_cmpgt_epi16(toAbove, toUpperLeft);
-    const __m128i notLeftPrediction =
-        _mm_xor_si128(above, _mm_and_si128(upperLeftNearer, aboveOrUpperLeft));
-    const __m128i predicted =
-        _mm_xor_si128(left, _mm_and_si128(notLeft, _mm_xor_si128(left, notLeftPrediction)));
-    return _mm_and_si128(_mm_add_epi16(predicted, filtered), lowBytes);
-}
-
 // The pixels of a 12-byte group (four of 3 bytes, two of 6) from sixteen
 // bytes, each in the low lanes of a register of 16-bit lanes.
 template <int B>
