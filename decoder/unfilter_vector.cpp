@@ -5,8 +5,8 @@
 // its bytes at once, the left and upper-left pixels kept in registers. Paeth for pixels of 1 and 2
 // bytes goes further: most of the predictor is worked out ahead for sixteen bytes (see PaethRuns);
 // for 3 and 6 bytes the rows are read and written in sixteen-byte groups (see UndoPaethByPixels).
-// Sub and Average of pixels of one byte or less gain nothing from vectors (one byte per step either
-// way) and go to the plain loops.
+// Sub of 1-byte pixels is a running sum, sixteen bytes a step. Average of pixels of one byte or
+// less gains nothing from vectors (one byte per step either way) and goes to the plain loops.
 #include "unfilter_vector.h"
 
 #include "platform/cpu.h"
@@ -452,10 +452,34 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
     }
 }
 
-// Of the 1-byte loops only Paeth has one here; Sub and Average gain nothing
-// from vectors there and stay with the plain loops.
+// Sub of 1-byte pixels: each byte is the sum of the filtered bytes up to it,
+// a running sum worked out sixteen bytes a step by shifted adds; what carries
+// from step to step is the last sum, in every lane, one add a step.
+void UndoSubOfBytes(std::uint8_t* row, std::int32_t length) {
+    __m128i carried = _mm_setzero_si128();
+    std::int32_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        __m128i sums = LoadBytes(row + i);
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(sums, carried));
+        const __m128i lastPairs = _mm_shufflehi_epi16(_mm_unpackhi_epi8(sums, sums), 0xFF);
+        carried = _mm_add_epi8(carried, _mm_shuffle_epi32(lastPairs, 0xFF));
+    }
+    for (i = i == 0 ? 1 : i; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - 1]);
+}
+
+// Of the 1-byte loops Sub and Paeth have one here; Average gains nothing from
+// vectors there (one byte per step either way) and stays with the plain loop.
 bool UndoOneBytePixels(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
                        std::int32_t length) {
+    if (filterType == 1) {
+        UndoSubOfBytes(row, length);
+        return true;
+    }
     if (filterType != 4) return false;
     UndoPaethByRuns<1>(previous, row, length);
     return true;
