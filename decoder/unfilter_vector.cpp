@@ -14,6 +14,7 @@
 
 #if REVIRU_SSE2_LOOPS
 #include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <cstring>
 
@@ -148,6 +149,22 @@ void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t l
 // zero. The three possible results are summed before the choice, so that
 // what waits for the left pixel is two distances, two compares and two
 // selections.
+// `Choose` selects bytes by a mask: three instructions with SSE2, one blend
+// with SSE4.1, whose loops (UndoPaethBlended) take a step off the chain.
+struct ChooseBySse2 {
+    static __m128i Of(__m128i mask, __m128i ifSet, __m128i otherwise) {
+        return Select(mask, ifSet, otherwise);
+    }
+};
+#if REVIRU_SHUFFLE_LOOPS
+struct ChooseBySse41 {
+    REVIRU_BLEND_TARGET static __m128i Of(__m128i mask, __m128i ifSet, __m128i otherwise) {
+        return _mm_blendv_epi8(otherwise, ifSet, mask);
+    }
+};
+#endif
+
+template <typename Choose>
 inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128i filtered) {
     const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
     const __m128i toLeft = Absolute16(aboveLessUpperLeft);
@@ -159,12 +176,13 @@ inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128
     const __m128i toUpperLeft = Absolute16(_mm_add_epi16(leftLessUpperLeft, aboveLessUpperLeft));
     const __m128i notLeft = _mm_cmpgt_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
     const __m128i upperLeftNearer = _mm_cmpgt_epi16(toAbove, toUpperLeft);
-    return Select(notLeft, Select(upperLeftNearer, upperLeftResult, aboveResult), leftResult);
+    return Choose::Of(notLeft, Choose::Of(upperLeftNearer, upperLeftResult, aboveResult),
+                      leftResult);
 }
 
 // Paeth a pixel a step, each pixel loaded and stored on its own (pixels of 4
 // and 8 bytes lie whole in 32- and 64-bit moves).
-template <int B>
+template <int B, typename Choose>
 void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     const __m128i zero = _mm_setzero_si128();
     __m128i left = zero, upperLeft = zero;
@@ -172,7 +190,7 @@ void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t len
     for (; i + B <= length; i += B) {
         const __m128i above = _mm_unpacklo_epi8(LoadPixel<B>(previous + i), zero);
         const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<B>(row + i), zero);
-        left = PaethPixel(left, above, upperLeft, filtered);
+        left = PaethPixel<Choose>(left, above, upperLeft, filtered);
         StorePixel<B>(row + i, _mm_packus_epi16(left, left));
         upperLeft = above;
     }
@@ -383,7 +401,7 @@ void StoreWidePixel(std::uint8_t* p, __m128i lanes) {
 // of pixels a step; the next group is read before this group's stores, which
 // write a byte or two into it, and the bytes written past the last group are
 // put back from what was read.
-template <int B>
+template <int B, typename Choose>
 void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     static_assert(B == 3 || B == 6, "a group of 12 bytes holds whole pixels");
     constexpr std::int32_t kGroup = 12;
@@ -403,7 +421,7 @@ void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int
             const PixelGroup<B> filtereds = SplitGroup<B>(filtered);
 #pragma GCC unroll 4
             for (int k = 0; k < PixelGroup<B>::kPixels; ++k) {
-                left = PaethPixel(left, aboves.pixel[k], upperLeft, filtereds.pixel[k]);
+                left = PaethPixel<Choose>(left, aboves.pixel[k], upperLeft, filtereds.pixel[k]);
                 upperLeft = aboves.pixel[k];
                 StoreWidePixel<B>(row + i + B * k, left);
             }
@@ -415,6 +433,26 @@ void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int
     }
     FinishTail<B>(previous, row, i, length, PaethPredictor);
 }
+
+// Pixels of 3 and 6 bytes read in groups, those of 4 and 8 bytes a pixel at
+// a time: their pixels lie whole in 32- and 64-bit moves.
+template <int B, typename Choose>
+void UndoPaethOfPixels(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    if constexpr (B == 3 || B == 6)
+        UndoPaethByPixels<B, Choose>(previous, row, length);
+    else
+        UndoPaeth<B, Choose>(previous, row, length);
+}
+
+#if REVIRU_SHUFFLE_LOOPS
+// The same compiled for SSE4.1, everything it calls inlined into it.
+template <int B>
+REVIRU_BLEND_TARGET __attribute__((flatten)) void UndoPaethBlended(const std::uint8_t* previous,
+                                                                   std::uint8_t* row,
+                                                                   std::int32_t length) {
+    UndoPaethOfPixels<B, ChooseBySse41>(previous, row, length);
+}
+#endif
 
 // Up has no chain from byte to byte: sixteen bytes a step.
 void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
@@ -438,14 +476,13 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
             UndoAverage<B>(previous, row, length);
             return true;
         case 4:
-            // Pixels of 4 and 8 bytes keep the loop that loads and stores a
-            // pixel a step: their pixels lie whole in 32- and 64-bit moves.
-            if constexpr (B <= 2)
-                UndoPaethByRuns<B>(previous, row, length);
-            else if constexpr (B == 3 || B == 6)
-                UndoPaethByPixels<B>(previous, row, length);
+            if constexpr (B <= 2) UndoPaethByRuns<B>(previous, row, length);
+#if REVIRU_SHUFFLE_LOOPS
+            else if (platform::BlendLoops())
+                UndoPaethBlended<B>(previous, row, length);
+#endif
             else
-                UndoPaeth<B>(previous, row, length);
+                UndoPaethOfPixels<B, ChooseBySse2>(previous, row, length);
             return true;
         default:
             return false;  // None and the undefined types: nothing to do
