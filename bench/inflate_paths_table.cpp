@@ -20,6 +20,9 @@
 #include "reviru32.h"
 #include "side_by_side.h"
 #include "side_by_side_files.h"
+#ifdef REVIRU_BENCH_WUFFS_PEER
+#include "wuffs_peer.h"
+#endif
 
 namespace {
 
@@ -38,8 +41,9 @@ class Report {
 public:
     ~Report() {
         if (rows_.empty()) return;
-        std::printf("\n== inflate-paths memory: the module's heap at its peak (KB), the host's "
-                    "block added\n");
+        std::printf(
+            "\n== inflate-paths memory: the module's heap at its peak (KB), the host's "
+            "block added\n");
         std::printf("%-48s %6s %10s %10s %10s %14s\n", "file", "path", "one call", "zlib",
                     "stream+data", "+block limit");
         for (const Memory& m : rows_) {
@@ -47,8 +51,7 @@ public:
             std::printf("%-48s %6s %10.0f %10.0f %10.0f %14.0f\n", m.name.c_str(),
                         m.wholeTaken ? "one" : "zlib", double(m.wholePeak + m.blockBytes) / 1024,
                         double(m.zlibPeak + m.blockBytes) / 1024,
-                        double(m.streamBytes + m.filteredBytes) / 1024,
-                        double(bound) / 1024 + 256);
+                        double(m.streamBytes + m.filteredBytes) / 1024, double(bound) / 1024 + 256);
         }
     }
     void Add(const Memory& m) { rows_.push_back(m); }
@@ -63,12 +66,26 @@ public:
     std::string Title() const override { return "inflate-paths"; }
 
     std::vector<std::string> Columns() const override {
+#ifdef REVIRU_BENCH_WUFFS_PEER
+        return {"inflate", "module", "module-zlib", "libdeflate", "ld+alloc", "wuffs"};
+#else
         return {"inflate", "module", "module-zlib", "libdeflate", "ld+alloc"};
+#endif
+    }
+
+    // The module against its floor of libdeflate alone, and against wuffs.
+    std::vector<std::pair<std::size_t, std::size_t>> Ratios() const override {
+#ifdef REVIRU_BENCH_WUFFS_PEER
+        return {{1, 3}, { 1, 5 }};
+#else
+        return {{1, 3}};
+#endif
     }
 
     bool Load(const CorpusFile& file, const std::string&) override {
         file_ = &file;
-        if (!handle_.Open(file.path) || fioReadHeader(handle_.Get(), &header_, 1) != 1) return false;
+        if (!handle_.Open(file.path) || fioReadHeader(handle_.Get(), &header_, 1) != 1)
+            return false;
         side_by_side::DeletePalette(header_.palette);
         block_.assign(std::size_t{header_.bytesPerLine} * std::size_t(header_.height), 0);
         filtered_ = InflatedSize();
@@ -84,6 +101,10 @@ public:
         m.wholePeak = PeakOf(true);
         m.wholeTaken = InflatePathsTaken().whole > wholeBefore;
         report.Add(m);
+#ifdef REVIRU_BENCH_WUFFS_PEER
+        if (!wuffs_.Load(file.bytes.data(), file.bytes.size()))
+            std::fprintf(stderr, "wuffs cannot decode %s\n", file.name.c_str());
+#endif
         return true;
     }
 
@@ -102,11 +123,15 @@ public:
             case 4: {  // the same into a new buffer of the module's heap, as the module does
                 void* fresh = platform::HeapAllocate(filtered_, platform::HeapUser::Module);
                 const bool ok = libdeflate_zlib_decompress(decompressor_, file_->idat.data(),
-                                                  file_->idat.size(), fresh, filtered_,
-                                                  nullptr) == LIBDEFLATE_SUCCESS;
+                                                           file_->idat.size(), fresh, filtered_,
+                                                           nullptr) == LIBDEFLATE_SUCCESS;
                 platform::HeapRelease(fresh, platform::HeapUser::Module);
                 return ok;
             }
+#ifdef REVIRU_BENCH_WUFFS_PEER
+            case 5:
+                return wuffs_.Decode();
+#endif
             default:
                 return false;
         }
@@ -159,6 +184,9 @@ private:
     Bytes inflated_, block_;
     std::size_t filtered_ = 0;
     libdeflate_decompressor* decompressor_ = nullptr;
+#ifdef REVIRU_BENCH_WUFFS_PEER
+    side_by_side::WuffsPeer wuffs_;
+#endif
 };
 
 side_by_side::Registration<InflatePathsTable> registration;

@@ -98,6 +98,9 @@ void RunTable(Table& table, const std::vector<CorpusFile>& files, const Options&
         for (std::size_t c = 1; c < columns.size(); ++c) std::printf(" %12s", columns[c].c_str());
         if (columns.size() > 2) std::printf(" %12s", "module/peer");
         if (!against.empty()) std::printf(" %12s", "vs other run");
+        const auto ratios = table.Ratios();
+        for (const auto& [first, second] : ratios)
+            std::printf(" %12s", (columns[first] + "/" + columns[second]).substr(0, 12).c_str());
         std::printf("\n");
         std::map<std::string, std::vector<GeoMean>> byClass;
         for (const CorpusFile& file : files) {
@@ -105,8 +108,8 @@ void RunTable(Table& table, const std::vector<CorpusFile>& files, const Options&
             const std::vector<double> best = TimeColumns(table, columns.size(), options);
             std::vector<GeoMean>& classMeans = byClass[file.ImageClass()];
             std::vector<GeoMean>& allMeans = byClass["all"];
-            classMeans.resize(columns.size() + 2);
-            allMeans.resize(columns.size() + 2);
+            classMeans.resize(columns.size() + 2 + ratios.size());
+            allMeans.resize(columns.size() + 2 + ratios.size());
             std::printf("%-48s %-10s %9.2f", file.name.c_str(), file.ImageClass().c_str(),
                         best[0] * 1e3);
             for (std::size_t c = 1; c < columns.size(); ++c) {
@@ -129,6 +132,13 @@ void RunTable(Table& table, const std::vector<CorpusFile>& files, const Options&
                 std::printf(" %12.3f", ratio);
                 classMeans[columns.size() + 1].Add(ratio);
                 allMeans[columns.size() + 1].Add(ratio);
+            }
+            for (std::size_t r = 0; r < ratios.size(); ++r) {
+                const double top = best[ratios[r].first], bottom = best[ratios[r].second];
+                const double ratio = top > 0 && bottom > 0 ? top / bottom : 0;
+                std::printf(" %12.3f", ratio);
+                classMeans[columns.size() + 2 + r].Add(ratio);
+                allMeans[columns.size() + 2 + r].Add(ratio);
             }
             std::printf("\n");
             std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace side_by_side {
@@ -46,6 +47,9 @@ public:
     virtual bool Load(const CorpusFile& file, const std::string& variant) = 0;
     // One timed round of one column; false when the work failed.
     virtual bool Run(std::size_t column) = 0;
+    // Further ratios printed per file and in the geo-means: time of column
+    // `first` / time of column `second`, for each pair.
+    virtual std::vector<std::pair<std::size_t, std::size_t>> Ratios() const { return {}; }
 };
 
 // Tables register themselves from their own source file:

@@ -5,8 +5,8 @@
 // its bytes at once, the left and upper-left pixels kept in registers. Paeth for pixels of 1 and 2
 // bytes goes further: most of the predictor is worked out ahead for sixteen bytes (see PaethRuns);
 // for 3 and 6 bytes the rows are read and written in sixteen-byte groups (see UndoPaethByPixels).
-// Sub and Average of pixels of one byte or less gain nothing from vectors (one byte per step either
-// way) and go to the plain loops.
+// Sub of 1-byte pixels is a running sum, sixteen bytes a step. Average of pixels of one byte or
+// less gains nothing from vectors (one byte per step either way) and goes to the plain loops.
 #include "unfilter_vector.h"
 
 #include "platform/cpu.h"
@@ -14,6 +14,7 @@
 
 #if REVIRU_SSE2_LOOPS
 #include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <cstring>
 
@@ -140,28 +141,56 @@ void UndoAverage(const std::uint8_t* previous, std::uint8_t* row, std::int32_t l
     });
 }
 
-// The predictor in 16-bit lanes: the distances to left, above and upper-left
-// are |above - upperLeft|, |left - upperLeft| and their sum's absolute value;
-// the nearest wins, ties in the order left, above, upper-left.
-template <int B>
+// The Paeth predictor of one pixel in 16-bit lanes, the filtered bytes
+// added: the distances to left, above and upper-left are |above - upperLeft|,
+// |left - upperLeft| and their sum's absolute value; the nearest wins, ties in
+// the order left, above, upper-left. All lanes hold bytes (high halves zero),
+// so a byte-wise add gives each sum modulo 256 and keeps the high halves
+// zero. The three possible results are summed before the choice, so that
+// what waits for the left pixel is two distances, two compares and two
+// selections.
+// `Choose` selects bytes by a mask: three instructions with SSE2, one blend
+// with SSE4.1, whose loops (UndoPaethBlended) take a step off the chain.
+struct ChooseBySse2 {
+    static __m128i Of(__m128i mask, __m128i ifSet, __m128i otherwise) {
+        return Select(mask, ifSet, otherwise);
+    }
+};
+#if REVIRU_SHUFFLE_LOOPS
+struct ChooseBySse41 {
+    REVIRU_BLEND_TARGET static __m128i Of(__m128i mask, __m128i ifSet, __m128i otherwise) {
+        return _mm_blendv_epi8(otherwise, ifSet, mask);
+    }
+};
+#endif
+
+template <typename Choose>
+inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128i filtered) {
+    const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
+    const __m128i toLeft = Absolute16(aboveLessUpperLeft);
+    const __m128i aboveResult = _mm_add_epi8(above, filtered);
+    const __m128i upperLeftResult = _mm_add_epi8(upperLeft, filtered);
+    const __m128i leftResult = _mm_add_epi8(left, filtered);
+    const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
+    const __m128i toAbove = Absolute16(leftLessUpperLeft);
+    const __m128i toUpperLeft = Absolute16(_mm_add_epi16(leftLessUpperLeft, aboveLessUpperLeft));
+    const __m128i notLeft = _mm_cmpgt_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
+    const __m128i upperLeftNearer = _mm_cmpgt_epi16(toAbove, toUpperLeft);
+    return Choose::Of(notLeft, Choose::Of(upperLeftNearer, upperLeftResult, aboveResult),
+                      leftResult);
+}
+
+// Paeth a pixel a step, each pixel loaded and stored on its own (pixels of 4
+// and 8 bytes lie whole in 32- and 64-bit moves).
+template <int B, typename Choose>
 void UndoPaeth(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
     __m128i left = zero, upperLeft = zero;
     std::int32_t i = 0;
     for (; i + B <= length; i += B) {
         const __m128i above = _mm_unpacklo_epi8(LoadPixel<B>(previous + i), zero);
-        const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
-        const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
-        const __m128i toLeft = Absolute16(aboveLessUpperLeft);
-        const __m128i toAbove = Absolute16(leftLessUpperLeft);
-        const __m128i toUpperLeft =
-            Absolute16(_mm_add_epi16(aboveLessUpperLeft, leftLessUpperLeft));
-        const __m128i nearest = _mm_min_epi16(toUpperLeft, _mm_min_epi16(toLeft, toAbove));
-        const __m128i notLeft = Select(_mm_cmpeq_epi16(toAbove, nearest), above, upperLeft);
-        const __m128i predicted = Select(_mm_cmpeq_epi16(toLeft, nearest), left, notLeft);
         const __m128i filtered = _mm_unpacklo_epi8(LoadPixel<B>(row + i), zero);
-        left = _mm_and_si128(_mm_add_epi16(filtered, predicted), lowBytes);
+        left = PaethPixel<Choose>(left, above, upperLeft, filtered);
         StorePixel<B>(row + i, _mm_packus_epi16(left, left));
         upperLeft = above;
     }
@@ -327,24 +356,6 @@ __m128i LoadBytes(const std::uint8_t* p) {
 // of the next pixel through the same arithmetic and are never stored. What
 // depends on the above and upper-left pixels alone is worked out beside the
 // chain from one left pixel to the next.
-inline __m128i PaethPixel(__m128i left, __m128i above, __m128i upperLeft, __m128i filtered) {
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    const __m128i aboveLessUpperLeft = _mm_sub_epi16(above, upperLeft);
-    const __m128i toLeft = Absolute16(aboveLessUpperLeft);
-    const __m128i aboveOrUpperLeft = _mm_xor_si128(above, upperLeft);
-    const __m128i leftLessUpperLeft = _mm_sub_epi16(left, upperLeft);
-    const __m128i toAbove = Absolute16(leftLessUpperLeft);
-    const __m128i toUpperLeft = Absolute16(_mm_add_epi16(leftLessUpperLeft, aboveLessUpperLeft));
-    // left where it is nearest (ties to left), else above unless upper-left is nearer
-    const __m128i notLeft = _mm_cmpgt_epi16(toLeft, _mm_min_epi16(toAbove, toUpperLeft));
-    const __m128i upperLeftNearer = _mm_cmpgt_epi16(toAbove, toUpperLeft);
-    const __m128i notLeftPrediction =
-        _mm_xor_si128(above, _mm_and_si128(upperLeftNearer, aboveOrUpperLeft));
-    const __m128i predicted =
-        _mm_xor_si128(left, _mm_and_si128(notLeft, _mm_xor_si128(left, notLeftPrediction)));
-    return _mm_and_si128(_mm_add_epi16(predicted, filtered), lowBytes);
-}
-
 // The pixels of a 12-byte group (four of 3 bytes, two of 6) from sixteen
 // bytes, each in the low lanes of a register of 16-bit lanes.
 template <int B>
@@ -390,7 +401,7 @@ void StoreWidePixel(std::uint8_t* p, __m128i lanes) {
 // of pixels a step; the next group is read before this group's stores, which
 // write a byte or two into it, and the bytes written past the last group are
 // put back from what was read.
-template <int B>
+template <int B, typename Choose>
 void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
     static_assert(B == 3 || B == 6, "a group of 12 bytes holds whole pixels");
     constexpr std::int32_t kGroup = 12;
@@ -410,7 +421,7 @@ void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int
             const PixelGroup<B> filtereds = SplitGroup<B>(filtered);
 #pragma GCC unroll 4
             for (int k = 0; k < PixelGroup<B>::kPixels; ++k) {
-                left = PaethPixel(left, aboves.pixel[k], upperLeft, filtereds.pixel[k]);
+                left = PaethPixel<Choose>(left, aboves.pixel[k], upperLeft, filtereds.pixel[k]);
                 upperLeft = aboves.pixel[k];
                 StoreWidePixel<B>(row + i + B * k, left);
             }
@@ -422,6 +433,26 @@ void UndoPaethByPixels(const std::uint8_t* previous, std::uint8_t* row, std::int
     }
     FinishTail<B>(previous, row, i, length, PaethPredictor);
 }
+
+// Pixels of 3 and 6 bytes read in groups, those of 4 and 8 bytes a pixel at
+// a time: their pixels lie whole in 32- and 64-bit moves.
+template <int B, typename Choose>
+void UndoPaethOfPixels(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
+    if constexpr (B == 3 || B == 6)
+        UndoPaethByPixels<B, Choose>(previous, row, length);
+    else
+        UndoPaeth<B, Choose>(previous, row, length);
+}
+
+#if REVIRU_SHUFFLE_LOOPS
+// The same compiled for SSE4.1, everything it calls inlined into it.
+template <int B>
+REVIRU_BLEND_TARGET __attribute__((flatten)) void UndoPaethBlended(const std::uint8_t* previous,
+                                                                   std::uint8_t* row,
+                                                                   std::int32_t length) {
+    UndoPaethOfPixels<B, ChooseBySse41>(previous, row, length);
+}
+#endif
 
 // Up has no chain from byte to byte: sixteen bytes a step.
 void UndoUp(const std::uint8_t* previous, std::uint8_t* row, std::int32_t length) {
@@ -445,24 +476,47 @@ bool Undo(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* r
             UndoAverage<B>(previous, row, length);
             return true;
         case 4:
-            // Pixels of 4 and 8 bytes keep the loop that loads and stores a
-            // pixel a step: their pixels lie whole in 32- and 64-bit moves.
-            if constexpr (B <= 2)
-                UndoPaethByRuns<B>(previous, row, length);
-            else if constexpr (B == 3 || B == 6)
-                UndoPaethByPixels<B>(previous, row, length);
+            if constexpr (B <= 2) UndoPaethByRuns<B>(previous, row, length);
+#if REVIRU_SHUFFLE_LOOPS
+            else if (platform::BlendLoops())
+                UndoPaethBlended<B>(previous, row, length);
+#endif
             else
-                UndoPaeth<B>(previous, row, length);
+                UndoPaethOfPixels<B, ChooseBySse2>(previous, row, length);
             return true;
         default:
             return false;  // None and the undefined types: nothing to do
     }
 }
 
-// Of the 1-byte loops only Paeth has one here; Sub and Average gain nothing
-// from vectors there and stay with the plain loops.
+// Sub of 1-byte pixels: each byte is the sum of the filtered bytes up to it,
+// a running sum worked out sixteen bytes a step by shifted adds; what carries
+// from step to step is the last sum, in every lane, one add a step.
+void UndoSubOfBytes(std::uint8_t* row, std::int32_t length) {
+    __m128i carried = _mm_setzero_si128();
+    std::int32_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        __m128i sums = LoadBytes(row + i);
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 1));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(sums, carried));
+        const __m128i lastPairs = _mm_shufflehi_epi16(_mm_unpackhi_epi8(sums, sums), 0xFF);
+        carried = _mm_add_epi8(carried, _mm_shuffle_epi32(lastPairs, 0xFF));
+    }
+    for (i = i == 0 ? 1 : i; i < length; ++i)
+        row[i] = static_cast<std::uint8_t>(row[i] + row[i - 1]);
+}
+
+// Of the 1-byte loops Sub and Paeth have one here; Average gains nothing from
+// vectors there (one byte per step either way) and stays with the plain loop.
 bool UndoOneBytePixels(std::uint8_t filterType, const std::uint8_t* previous, std::uint8_t* row,
                        std::int32_t length) {
+    if (filterType == 1) {
+        UndoSubOfBytes(row, length);
+        return true;
+    }
     if (filterType != 4) return false;
     UndoPaethByRuns<1>(previous, row, length);
     return true;

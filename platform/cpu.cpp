@@ -9,6 +9,7 @@ namespace {
 // -1 until the first question, then whether the processor has the unit.
 int processorHasVectorUnit = -1;
 int processorHasShuffles = -1;
+int processorHasBlends = -1;
 bool vectorLoopsAllowed = true;
 bool shuffleLoopsAllowed = true;
 
@@ -34,6 +35,16 @@ bool AskProcessorForShuffles() {
 #endif
 }
 
+// SSE4.1 likewise.
+bool AskProcessorForBlends() {
+#if REVIRU_SHUFFLE_LOOPS
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSE4_1) != 0;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 namespace platform {
@@ -44,6 +55,7 @@ namespace cpu_detail {
 // dynamic initialisation has run.
 int vectorLoopsState = -1;
 int shuffleLoopsState = -1;
+int blendLoopsState = -1;
 
 bool DecideVectorLoops() {
     if (processorHasVectorUnit < 0) processorHasVectorUnit = AskProcessor() ? 1 : 0;
@@ -59,6 +71,13 @@ bool DecideShuffleLoops() {
     return run;
 }
 
+bool DecideBlendLoops() {
+    if (processorHasBlends < 0) processorHasBlends = AskProcessorForBlends() ? 1 : 0;
+    const bool run = processorHasBlends == 1 && ShuffleLoops();
+    blendLoopsState = run ? 1 : 0;
+    return run;
+}
+
 }  // namespace cpu_detail
 
 bool AllowVectorLoops(bool allow) {
@@ -66,6 +85,7 @@ bool AllowVectorLoops(bool allow) {
     vectorLoopsAllowed = allow;
     cpu_detail::vectorLoopsState = -1;  // decided again at the next question
     cpu_detail::shuffleLoopsState = -1;
+    cpu_detail::blendLoopsState = -1;
     return before;
 }
 
@@ -73,6 +93,7 @@ bool AllowShuffleLoops(bool allow) {
     const bool before = shuffleLoopsAllowed;
     shuffleLoopsAllowed = allow;
     cpu_detail::shuffleLoopsState = -1;
+    cpu_detail::blendLoopsState = -1;
     return before;
 }
 

@@ -35,14 +35,25 @@
 #define REVIRU_SHUFFLE_TARGET
 #endif
 
+// Loops that also blend bytes with SSE4.1 (pblendvb) are marked
+// REVIRU_BLEND_TARGET; they exist where the shuffle loops do and run only
+// where BlendLoops() says so.
+#if REVIRU_SHUFFLE_LOOPS
+#define REVIRU_BLEND_TARGET __attribute__((target("sse4.1")))
+#else
+#define REVIRU_BLEND_TARGET
+#endif
+
 namespace platform {
 
 namespace cpu_detail {
 // -1 until the first question, then 1 when the loops run, 0 when not.
 extern int vectorLoopsState;
 extern int shuffleLoopsState;
+extern int blendLoopsState;
 bool DecideVectorLoops();
 bool DecideShuffleLoops();
+bool DecideBlendLoops();
 }  // namespace cpu_detail
 
 // True when the codecs run their vector loops: the build has them, the
@@ -68,8 +79,17 @@ inline bool ShuffleLoops() {
     return state >= 0 ? state == 1 : cpu_detail::DecideShuffleLoops();
 }
 
-// Allows the SSSE3 loops (the default) or keeps the codecs on SSE2, and
-// returns whether they were allowed before; the tests compare the two.
+// True when the loops that blend bytes with SSE4.1 run: the SSSE3 loops run
+// and the processor has SSE4.1. Where they do not, the SSE2 loops do the same
+// work.
+inline bool BlendLoops() {
+    const int state = cpu_detail::blendLoopsState;
+    return state >= 0 ? state == 1 : cpu_detail::DecideBlendLoops();
+}
+
+// Allows the SSSE3 and SSE4.1 loops (the default) or keeps the codecs on
+// SSE2, and returns whether they were allowed before; the tests compare the
+// two.
 bool AllowShuffleLoops(bool allow);
 
 }  // namespace platform

@@ -27,8 +27,12 @@ void HeapRelease(void* block, HeapUser user = HeapUser::Module);
 // fault per 2 MB instead of one per 4 KB). On Windows, where every large block
 // is committed afresh, the block last returned is kept for the next decode if
 // it holds at most kHeldImageBufferBytes, and released when the module
-// unloads: the memory held between calls is that one block at most.
-constexpr std::size_t kHeldImageBufferBytes = std::size_t{16} << 20;
+// unloads: the memory held between calls is that one block at most. The
+// bound is the largest buffer the 32-bit decoders take (larger images are
+// inflated in runs without one), so that every image of the one-call path
+// reuses the block; it is held only after an image that large, whose own DIB
+// block in the host is at least 3/8 of it (16-bit RGBA) and mostly as large.
+constexpr std::size_t kHeldImageBufferBytes = std::size_t{64} << 20;
 void* TakeImageBuffer(std::size_t bytes);
 void ReturnImageBuffer(void* buffer, std::size_t bytes);
 

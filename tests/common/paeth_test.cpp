@@ -92,10 +92,15 @@ ProofRow MakeRow(const std::vector<Pair>& pairs, int pixelSize, int firstSegment
     return row;
 }
 
-// On the vector loops where the processor has them, and on the plain loops.
+// On the vector loops where the processor has them (with SSSE3 and SSE4.1,
+// and with SSE2 alone), and on the plain loops.
 TEST(PaethPredictor, EveryLoopPredictsAsTheDefinitionOnEveryTriple) {
     const std::vector<Pair> pairs = AllPairs();
     const bool vectorsAllowed = platform::AllowVectorLoops(true);
+    const bool shufflesAllowed = platform::AllowShuffleLoops(true);
+    struct Loops {
+        bool vectors, shuffles;
+    };
     for (int pixelSize : {1, 2, 3, 4, 6, 8}) {
         const int segmentsPerLane = (kPairs + pixelSize - 1) / pixelSize;
         const int rows = (segmentsPerLane + kSegmentsPerRow - 1) / kSegmentsPerRow;
@@ -103,11 +108,14 @@ TEST(PaethPredictor, EveryLoopPredictsAsTheDefinitionOnEveryTriple) {
             const int first = r * kSegmentsPerRow;
             const ProofRow row = MakeRow(pairs, pixelSize, first);
             const auto length = static_cast<std::int32_t>(row.above.size());
-            for (const bool vectors : {true, false}) {
-                platform::AllowVectorLoops(vectors);
+            for (const Loops loops : {Loops{true, true}, Loops{true, false}, Loops{false, false}}) {
+                platform::AllowVectorLoops(loops.vectors);
+                platform::AllowShuffleLoops(loops.shuffles);
                 const auto where = [&] {
                     return ::testing::Message()
-                           << (vectors && platform::VectorLoops() ? "vector" : "plain")
+                           << (platform::BlendLoops()    ? "SSE4.1"
+                               : platform::VectorLoops() ? "SSE2"
+                                                         : "plain")
                            << " loops, pixel size " << pixelSize << ", segments from " << first;
                 };
                 Bytes filtered(row.above.size());
@@ -120,6 +128,7 @@ TEST(PaethPredictor, EveryLoopPredictsAsTheDefinitionOnEveryTriple) {
             }
         }
     }
+    platform::AllowShuffleLoops(shufflesAllowed);
     platform::AllowVectorLoops(vectorsAllowed);
 }
 

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/cpu.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -116,7 +118,7 @@ TEST(UnfilterRow, MatchesDefinitionOnRandomRows) {
     }
 }
 
-// The vector loops (where they run) and the plain ones give the
+// The vector loops (where they run, with SSE4.1 and with SSE2 alone) and the plain ones give the
 // same bytes as the definition, on rows of every length from 1 to 70 and a
 // few longer ones (loops that take 16 pixels a step run several steps and
 // then a cut tail): whole pixels and cut ones, for every filter and pixel size. The rows are
@@ -142,13 +144,18 @@ TEST(UnfilterRow, VectorAndPlainLoopsAgreeWithTheDefinition) {
                     Bytes expected(length);
                     for (std::size_t i = 0; i < length; ++i)
                         expected[i] = ReferenceByte(filter, previous, expected, row, i, distance);
-                    Bytes vector = row, plain = row;
+                    Bytes vector = row, sse2 = row, plain = row;
                     const auto n = static_cast<std::int32_t>(length);
                     const auto d = static_cast<std::int32_t>(distance);
                     UnfilterRow(filter, previous.data(), vector.data(), n, d);
+                    const bool shuffles = platform::AllowShuffleLoops(false);
+                    UnfilterRow(filter, previous.data(), sse2.data(), n, d);
+                    platform::AllowShuffleLoops(shuffles);
                     UnfilterRowPortable(filter, previous.data(), plain.data(), n, d);
                     ASSERT_EQ(vector, expected) << "vector: filter " << int{filter} << " distance "
                                                 << distance << " length " << length;
+                    ASSERT_EQ(sse2, expected) << "SSE2 alone: filter " << int{filter}
+                                              << " distance " << distance << " length " << length;
                     ASSERT_EQ(plain, expected) << "plain: filter " << int{filter} << " distance "
                                                << distance << " length " << length;
                 }

@@ -21,7 +21,8 @@ TEST(VectorLoops, RunWhereTheProcessorHasSse2UntilTurnedOff) {
     EXPECT_FALSE(platform::AllowVectorLoops(before));
 }
 
-// The byte-shuffle loops run only where SSSE3 is and the vector loops run.
+// The byte-shuffle loops run only where SSSE3 is and the vector loops run,
+// the blend loops only where SSE4.1 is too; one switch holds both back.
 TEST(VectorLoops, ShuffleLoopsRunWhereTheProcessorHasSsse3) {
     const bool vectors = platform::AllowVectorLoops(true);
     const bool before = platform::AllowShuffleLoops(true);
@@ -30,12 +31,16 @@ TEST(VectorLoops, ShuffleLoopsRunWhereTheProcessorHasSsse3) {
     __builtin_cpu_init();
     EXPECT_EQ(platform::ShuffleLoops(),
               platform::VectorLoops() && __builtin_cpu_supports("ssse3") != 0);
+    EXPECT_EQ(platform::BlendLoops(),
+              platform::ShuffleLoops() && __builtin_cpu_supports("sse4.1") != 0);
 #endif
     EXPECT_TRUE(platform::AllowShuffleLoops(false));
     EXPECT_FALSE(platform::ShuffleLoops());
+    EXPECT_FALSE(platform::BlendLoops());
     platform::AllowShuffleLoops(true);
     platform::AllowVectorLoops(false);
     EXPECT_FALSE(platform::ShuffleLoops());
+    EXPECT_FALSE(platform::BlendLoops());
     platform::AllowVectorLoops(vectors);
     platform::AllowShuffleLoops(before);
 }
