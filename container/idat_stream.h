@@ -28,6 +28,10 @@ public:
     // kept when it is shorter.
     std::int32_t alternativeLevel = 0;
     std::int32_t alternativeFilter = 0;
+    // Whether zlib's stream at compressionLevel, of the data laid out as
+    // zlib's path lays it out, is also made where a sample of the data says
+    // it may be the shorter, and kept where it is.
+    bool zlibTrial = false;
     // Set by the encoders: whether libdeflate made the stream in one call.
     bool oneCall = false;
     GrowingBuffer data;

@@ -132,6 +132,7 @@ ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) 
     idat.wholeFilter = compression.wholeFilter;
     idat.alternativeLevel = compression.alternativeLevel;
     idat.alternativeFilter = compression.alternativeFilter;
+    idat.zlibTrial = true;
     saveHeader.filterType = compression.zlibFilter;
     // Colour type 3 without PLTE is no PNG file: such a save writes nothing.
     if (saveHeader.headerColorType == kPaletteColour && savePalette == 0) return ResultCode::Failed;

@@ -174,32 +174,173 @@ bool StartDeflate(IdatStream& idat) {
     return true;
 }
 
-// The whole data in one piece, as a whole strip hands it out: libdeflate
-// deflates it in one call, then the alternative layout is tried and kept
-// when its stream is shorter. Where libdeflate cannot make the first stream,
-// zlib deflates the data as its streaming path lays it out, so that the file
-// is the one that path gives.
-ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
-    if (idat.wholeFilter >= 0) rows.Restart(idat.wholeFilter);
-    std::uint32_t bytes = 0;
-    const std::uint8_t* data = rows.Next(&bytes);
-    if (bytes != g.dataSize) {
-        idat.data.Clear();
-        return ResultCode::CompressError;
+// A sample of the laid-out data: kSlices pieces spread evenly over it,
+// 1/kShare of it in all (at least kLeast bytes, all of it for less data),
+// gathered into one block. The same sample of two layouts of the same
+// geometry covers the same rows of the image.
+class DataSample {
+public:
+    static constexpr std::uint32_t kSlices = 8;
+    static constexpr std::uint32_t kShare = 32;
+    static constexpr std::uint32_t kLeast = 64 * 1024;
+
+    explicit DataSample(std::uint32_t dataSize) : dataSize_(dataSize) {
+        std::uint32_t bytes = dataSize / kShare;
+        if (bytes < kLeast) bytes = kLeast < dataSize ? kLeast : dataSize;
+        slice_ = bytes / kSlices;
+        if (slice_ == 0) return;
+        bytes_ = AllocateBytes(slice_ * kSlices);
     }
-    if (!DeflateWhole(idat.data, data, bytes, idat.wholeLevel)) {
-        rows.Restart(g.rowFilter);
-        idat.data.Reset(g.outputSize);
-        return CompressRows(idat, rows, g.dataSize);
+    ~DataSample() {
+        if (bytes_ != nullptr) platform::HeapRelease(bytes_);
+    }
+    DataSample(const DataSample&) = delete;
+    DataSample& operator=(const DataSample&) = delete;
+
+    bool Held() const { return bytes_ != nullptr; }
+    std::uint32_t Size() const { return slice_ * kSlices; }
+    const std::uint8_t* Bytes() const { return bytes_; }
+
+    void Gather(const std::uint8_t* data) {
+        const std::uint64_t step = (dataSize_ - slice_) / (kSlices - 1);
+        for (std::uint32_t i = 0; i < kSlices; ++i)
+            std::memcpy(bytes_ + std::size_t{i} * slice_, data + i * step, slice_);
+    }
+
+private:
+    std::uint32_t dataSize_;
+    std::uint32_t slice_ = 0;
+    std::uint8_t* bytes_ = nullptr;
+};
+
+// zlib's stream of `size` bytes at `data` at idat.compressionLevel into
+// `output` (empty on failure).
+bool DeflateWithZlib(GrowingBuffer& output, const IdatStream& idat, const std::uint8_t* data,
+                     std::uint32_t size) {
+    IdatStream other;
+    other.compressionLevel = idat.compressionLevel;
+    other.data.Reset(output.Limit());
+    WholeBuffer piece(data, size);
+    const bool made = CompressRows(other, piece, size) == ResultCode::Ok;
+    output.Swap(other.data);
+    return made;
+}
+
+// Which compressors deflate the whole data.
+enum class Compressors { kLibdeflate, kBoth, kZlib };
+
+// zlib's stream of a sample against libdeflate's, in percent of libdeflate's:
+// below kZlibAlone only zlib deflates the whole data, below kZlibBeside both
+// do and the shorter stream is kept, else only libdeflate does. Each sample
+// is laid out as its compressor's whole data is.
+constexpr std::uint64_t kZlibAlone = 99;
+constexpr std::uint64_t kZlibBeside = 100;
+
+std::uint32_t SampleStreamLimit(std::uint32_t size) { return size + size / 8 + 1024; }
+
+// The row filter of libdeflate's first stream.
+std::int32_t FirstFilter(const IdatStream& idat, const EncodeGeometry& g) {
+    return idat.wholeFilter >= 0 ? idat.wholeFilter : g.rowFilter;
+}
+
+// The compressors chosen, and the data where it is laid out for libdeflate's
+// first stream already.
+struct Choice {
+    Compressors compressors = Compressors::kLibdeflate;
+    const std::uint8_t* laidOut = nullptr;
+};
+
+Compressors Compare(std::uint32_t zlibBytes, std::uint32_t libdeflateBytes) {
+    // Whole numbers, so that every build decides alike.
+    const std::uint64_t zlibShare = std::uint64_t{zlibBytes} * 100;
+    if (zlibShare < std::uint64_t{libdeflateBytes} * kZlibAlone) return Compressors::kZlib;
+    if (zlibShare < std::uint64_t{libdeflateBytes} * kZlibBeside) return Compressors::kBoth;
+    return Compressors::kLibdeflate;
+}
+
+// Lays out the data as zlib's path does, then as libdeflate's first stream
+// does, and compares the two compressors on a sample of each. libdeflate
+// alone where the sample cannot be had, so that a tight heap costs no more.
+Choice ChooseCompressors(const IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    DataSample sample(g.dataSize);
+    if (!sample.Held()) return {};
+    std::uint32_t bytes = 0;
+    rows.Restart(g.rowFilter);
+    const std::uint8_t* data = rows.Next(&bytes);
+    if (bytes != g.dataSize) return {};
+    sample.Gather(data);
+    GrowingBuffer zlib(SampleStreamLimit(sample.Size()));
+    const bool zlibMade = DeflateWithZlib(zlib, idat, sample.Bytes(), sample.Size());
+    if (FirstFilter(idat, g) != g.rowFilter) {
+        rows.Restart(FirstFilter(idat, g));
+        data = rows.Next(&bytes);
+        if (bytes != g.dataSize) return {};
+    }
+    Choice choice;
+    choice.laidOut = data;
+    sample.Gather(data);
+    GrowingBuffer libdeflate(SampleStreamLimit(sample.Size()));
+    if (zlibMade && DeflateWhole(libdeflate, sample.Bytes(), sample.Size(), idat.wholeLevel))
+        choice.compressors = Compare(zlib.Size(), libdeflate.Size());
+    return choice;
+}
+
+// libdeflate's one-call streams: the first layout, then the alternative one,
+// kept when its stream is shorter. False, with idat.data empty, when the
+// first cannot be made.
+bool DeflateWithLibdeflate(IdatStream& idat, RowSource& rows, const EncodeGeometry& g,
+                           const std::uint8_t* laidOut) {
+    std::uint32_t bytes = g.dataSize;
+    const std::uint8_t* data = laidOut;
+    if (data == nullptr) {
+        rows.Restart(FirstFilter(idat, g));
+        data = rows.Next(&bytes);
+    }
+    if (bytes != g.dataSize || !DeflateWhole(idat.data, data, bytes, idat.wholeLevel)) {
+        idat.data.Clear();
+        return false;
     }
     idat.oneCall = true;
-    if (idat.alternativeLevel == 0) return ResultCode::Ok;
+    if (idat.alternativeLevel == 0) return true;
     rows.Restart(idat.alternativeFilter);
     data = rows.Next(&bytes);
     GrowingBuffer other(g.outputSize);
     if (bytes == g.dataSize && DeflateWhole(other, data, bytes, idat.alternativeLevel) &&
         other.Size() < idat.data.Size())
         idat.data.Swap(other);
+    return true;
+}
+
+// The whole data in one piece, as a whole strip hands it out. Where the save
+// asks for the trial, a sample decides whether libdeflate, zlib or both
+// deflate it (the shorter stream kept), so that no save is much larger than
+// zlib's path makes it; else libdeflate does. Where libdeflate cannot make
+// its stream, zlib deflates the data as its streaming path lays it out, so
+// that the file is the one that path gives.
+ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    const Choice choice = idat.zlibTrial ? ChooseCompressors(idat, rows, g) : Choice{};
+    if (choice.compressors != Compressors::kZlib &&
+        DeflateWithLibdeflate(idat, rows, g, choice.laidOut) &&
+        choice.compressors == Compressors::kLibdeflate)
+        return ResultCode::Ok;
+    rows.Restart(g.rowFilter);
+    if (!idat.oneCall) {
+        idat.data.Reset(g.outputSize);
+        const ResultCode zlib = CompressRows(idat, rows, g.dataSize);
+        // zlib chosen alone: libdeflate's stream is still a file.
+        if (zlib != ResultCode::Ok && choice.compressors == Compressors::kZlib &&
+            DeflateWithLibdeflate(idat, rows, g, nullptr))
+            return ResultCode::Ok;
+        return zlib;
+    }
+    std::uint32_t bytes = 0;
+    const std::uint8_t* data = rows.Next(&bytes);
+    GrowingBuffer other(g.outputSize);
+    if (bytes == g.dataSize && DeflateWithZlib(other, idat, data, bytes) &&
+        other.Size() < idat.data.Size()) {
+        idat.data.Swap(other);
+        idat.oneCall = false;
+    }
     return ResultCode::Ok;
 }
 
