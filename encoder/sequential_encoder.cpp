@@ -182,7 +182,7 @@ class DataSample {
 public:
     static constexpr std::uint32_t kSlices = 8;
     static constexpr std::uint32_t kShare = 32;
-    static constexpr std::uint32_t kLeast = 64 * 1024;
+    static constexpr std::uint32_t kLeast = 256 * 1024;
 
     explicit DataSample(std::uint32_t dataSize) : dataSize_(dataSize) {
         std::uint32_t bytes = dataSize / kShare;

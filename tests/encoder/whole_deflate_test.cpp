@@ -208,7 +208,7 @@ TEST(OneCallDeflate, TheZlibTrialKeepsTheStreamTheSampleFavours) {
         for (std::uint32_t x = 0; x < ramp.stride; ++x)
             ramp.bytes[y * ramp.stride + x] =
                 static_cast<std::uint8_t>(x / 7 + y / 3 + (ramp.bytes[y * ramp.stride + x] & 3));
-    const Dib noise = GreyNoiseDib(400, 120, 7);
+    const Dib noise = GreyNoiseDib(700, 150, 7);
     const Dib smallNoise = GreyNoiseDib(60, 20, 8);
     const struct {
         const char* name;
