@@ -181,8 +181,8 @@ bool StartDeflate(IdatStream& idat) {
 class DataSample {
 public:
     static constexpr std::uint32_t kSlices = 8;
-    static constexpr std::uint32_t kShare = 32;
-    static constexpr std::uint32_t kLeast = 256 * 1024;
+    static constexpr std::uint32_t kShare = 64;
+    static constexpr std::uint32_t kLeast = 128 * 1024;
 
     explicit DataSample(std::uint32_t dataSize) : dataSize_(dataSize) {
         std::uint32_t bytes = dataSize / kShare;
@@ -226,15 +226,15 @@ bool DeflateWithZlib(GrowingBuffer& output, const IdatStream& idat, const std::u
     return made;
 }
 
-// Which compressors deflate the whole data.
-enum class Compressors { kLibdeflate, kBoth, kZlib };
+// Which compressor deflates the whole data.
+enum class Compressors { kLibdeflate, kZlib };
 
 // zlib's stream of a sample against libdeflate's, in percent of libdeflate's:
-// below kZlibAlone only zlib deflates the whole data, below kZlibBeside both
-// do and the shorter stream is kept, else only libdeflate does. Each sample
-// is laid out as its compressor's whole data is.
-constexpr std::uint64_t kZlibAlone = 99;
-constexpr std::uint64_t kZlibBeside = 100;
+// below kZlibShare zlib deflates the whole data, else libdeflate does. Each
+// sample is laid out as its compressor's whole data is. (Trying both on the
+// whole data where the samples are close costs the old time and more on
+// every such image, for a gain of a per cent at most.)
+constexpr std::uint64_t kZlibShare = 99;
 
 std::uint32_t SampleStreamLimit(std::uint32_t size) { return size + size / 8 + 1024; }
 
@@ -253,9 +253,8 @@ struct Choice {
 Compressors Compare(std::uint32_t zlibBytes, std::uint32_t libdeflateBytes) {
     // Whole numbers, so that every build decides alike.
     const std::uint64_t zlibShare = std::uint64_t{zlibBytes} * 100;
-    if (zlibShare < std::uint64_t{libdeflateBytes} * kZlibAlone) return Compressors::kZlib;
-    if (zlibShare < std::uint64_t{libdeflateBytes} * kZlibBeside) return Compressors::kBoth;
-    return Compressors::kLibdeflate;
+    return zlibShare < std::uint64_t{libdeflateBytes} * kZlibShare ? Compressors::kZlib
+                                                                    : Compressors::kLibdeflate;
 }
 
 // Lays out the data as zlib's path does, then as libdeflate's first stream
@@ -312,36 +311,24 @@ bool DeflateWithLibdeflate(IdatStream& idat, RowSource& rows, const EncodeGeomet
 }
 
 // The whole data in one piece, as a whole strip hands it out. Where the save
-// asks for the trial, a sample decides whether libdeflate, zlib or both
-// deflate it (the shorter stream kept), so that no save is much larger than
-// zlib's path makes it; else libdeflate does. Where libdeflate cannot make
-// its stream, zlib deflates the data as its streaming path lays it out, so
-// that the file is the one that path gives.
+// asks for the trial, a sample decides whether libdeflate or zlib deflates
+// it, so that no save is much larger than zlib's path makes it; else
+// libdeflate does. Where libdeflate cannot make its stream, zlib deflates the
+// data as its streaming path lays it out, so that the file is the one that
+// path gives; where zlib was chosen and cannot, libdeflate's stream is the
+// file.
 ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
     const Choice choice = idat.zlibTrial ? ChooseCompressors(idat, rows, g) : Choice{};
-    if (choice.compressors != Compressors::kZlib &&
-        DeflateWithLibdeflate(idat, rows, g, choice.laidOut) &&
-        choice.compressors == Compressors::kLibdeflate)
+    if (choice.compressors == Compressors::kLibdeflate &&
+        DeflateWithLibdeflate(idat, rows, g, choice.laidOut))
         return ResultCode::Ok;
     rows.Restart(g.rowFilter);
-    if (!idat.oneCall) {
-        idat.data.Reset(g.outputSize);
-        const ResultCode zlib = CompressRows(idat, rows, g.dataSize);
-        // zlib chosen alone: libdeflate's stream is still a file.
-        if (zlib != ResultCode::Ok && choice.compressors == Compressors::kZlib &&
-            DeflateWithLibdeflate(idat, rows, g, nullptr))
-            return ResultCode::Ok;
-        return zlib;
-    }
-    std::uint32_t bytes = 0;
-    const std::uint8_t* data = rows.Next(&bytes);
-    GrowingBuffer other(g.outputSize);
-    if (bytes == g.dataSize && DeflateWithZlib(other, idat, data, bytes) &&
-        other.Size() < idat.data.Size()) {
-        idat.data.Swap(other);
-        idat.oneCall = false;
-    }
-    return ResultCode::Ok;
+    idat.data.Reset(g.outputSize);
+    const ResultCode zlib = CompressRows(idat, rows, g.dataSize);
+    if (zlib != ResultCode::Ok && choice.compressors == Compressors::kZlib &&
+        DeflateWithLibdeflate(idat, rows, g, nullptr))
+        return ResultCode::Ok;
+    return zlib;
 }
 
 // The sequential layout: every image row, filtered, top row first.
