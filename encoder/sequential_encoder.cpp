@@ -229,13 +229,6 @@ bool DeflateWithZlib(GrowingBuffer& output, const IdatStream& idat, const std::u
 // Which compressor deflates the whole data.
 enum class Compressors { kLibdeflate, kZlib };
 
-// zlib's stream of a sample against libdeflate's, in percent of libdeflate's:
-// below kZlibShare zlib deflates the whole data, else libdeflate does. Each
-// sample is laid out as its compressor's whole data is. (Trying both on the
-// whole data where the samples are close costs the old time and more on
-// every such image, for a gain of a per cent at most.)
-constexpr std::uint64_t kZlibShare = 99;
-
 std::uint32_t SampleStreamLimit(std::uint32_t size) { return size + size / 8 + 1024; }
 
 // The row filter of libdeflate's first stream.
@@ -250,11 +243,14 @@ struct Choice {
     const std::uint8_t* laidOut = nullptr;
 };
 
-Compressors Compare(std::uint32_t zlibBytes, std::uint32_t libdeflateBytes) {
-    // Whole numbers, so that every build decides alike.
+// zlib's stream of a sample against libdeflate's: zlib where it is below
+// `percent` of libdeflate's. (Trying both on the whole data where the samples
+// are close costs the old time and more on every such image, for a gain of a
+// per cent at most.) Whole numbers, so that every build decides alike.
+Compressors Compare(std::uint32_t zlibBytes, std::uint32_t libdeflateBytes, std::uint32_t percent) {
     const std::uint64_t zlibShare = std::uint64_t{zlibBytes} * 100;
-    return zlibShare < std::uint64_t{libdeflateBytes} * kZlibShare ? Compressors::kZlib
-                                                                    : Compressors::kLibdeflate;
+    return zlibShare < std::uint64_t{libdeflateBytes} * percent ? Compressors::kZlib
+                                                                : Compressors::kLibdeflate;
 }
 
 // Lays out the data as zlib's path does, then as libdeflate's first stream
@@ -280,8 +276,23 @@ Choice ChooseCompressors(const IdatStream& idat, RowSource& rows, const EncodeGe
     sample.Gather(data);
     GrowingBuffer libdeflate(SampleStreamLimit(sample.Size()));
     if (zlibMade && DeflateWhole(libdeflate, sample.Bytes(), sample.Size(), idat.wholeLevel))
-        choice.compressors = Compare(zlib.Size(), libdeflate.Size());
+        choice.compressors = Compare(zlib.Size(), libdeflate.Size(), idat.zlibTrialPercent);
     return choice;
+}
+
+// The alternative layout's one-call stream, where the save has one, kept in
+// place of idat.data's stream when it is shorter.
+void TryAlternative(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    if (idat.alternativeLevel == 0) return;
+    rows.Restart(idat.alternativeFilter);
+    std::uint32_t bytes = 0;
+    const std::uint8_t* data = rows.Next(&bytes);
+    GrowingBuffer other(g.outputSize);
+    if (bytes == g.dataSize && DeflateWhole(other, data, bytes, idat.alternativeLevel) &&
+        other.Size() < idat.data.Size()) {
+        idat.data.Swap(other);
+        idat.oneCall = true;
+    }
 }
 
 // libdeflate's one-call streams: the first layout, then the alternative one,
@@ -300,13 +311,7 @@ bool DeflateWithLibdeflate(IdatStream& idat, RowSource& rows, const EncodeGeomet
         return false;
     }
     idat.oneCall = true;
-    if (idat.alternativeLevel == 0) return true;
-    rows.Restart(idat.alternativeFilter);
-    data = rows.Next(&bytes);
-    GrowingBuffer other(g.outputSize);
-    if (bytes == g.dataSize && DeflateWhole(other, data, bytes, idat.alternativeLevel) &&
-        other.Size() < idat.data.Size())
-        idat.data.Swap(other);
+    TryAlternative(idat, rows, g);
     return true;
 }
 
@@ -316,19 +321,24 @@ bool DeflateWithLibdeflate(IdatStream& idat, RowSource& rows, const EncodeGeomet
 // libdeflate does. Where libdeflate cannot make its stream, zlib deflates the
 // data as its streaming path lays it out, so that the file is the one that
 // path gives; where zlib was chosen and cannot, libdeflate's stream is the
-// file.
+// file. The alternative layout is tried beside either.
 ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
-    const Choice choice = idat.zlibTrial ? ChooseCompressors(idat, rows, g) : Choice{};
+    const Choice choice = idat.zlibTrialPercent != 0 ? ChooseCompressors(idat, rows, g) : Choice{};
     if (choice.compressors == Compressors::kLibdeflate &&
         DeflateWithLibdeflate(idat, rows, g, choice.laidOut))
         return ResultCode::Ok;
     rows.Restart(g.rowFilter);
     idat.data.Reset(g.outputSize);
     const ResultCode zlib = CompressRows(idat, rows, g.dataSize);
-    if (zlib != ResultCode::Ok && choice.compressors == Compressors::kZlib &&
-        DeflateWithLibdeflate(idat, rows, g, nullptr))
-        return ResultCode::Ok;
-    return zlib;
+    if (choice.compressors != Compressors::kZlib) return zlib;
+    // zlib chosen: the alternative is still tried (Best Size stays no larger
+    // than Normal's stream), and where zlib could not make its stream,
+    // libdeflate's is the file.
+    if (zlib == ResultCode::Ok) {
+        TryAlternative(idat, rows, g);
+        return zlib;
+    }
+    return DeflateWithLibdeflate(idat, rows, g, nullptr) ? ResultCode::Ok : zlib;
 }
 
 // The sequential layout: every image row, filtered, top row first.

@@ -49,7 +49,7 @@ struct Settings {
     std::uint8_t filter = 4;
     int zlibLevel = 6, wholeLevel = 6, alternativeLevel = 0;
     std::int32_t alternativeFilter = 0;
-    bool zlibTrial = false;
+    std::uint32_t zlibTrialPercent = 0;
 };
 
 Encoded Encode(const Dib& dib, bool interlaced, const Settings& s) {
@@ -58,7 +58,7 @@ Encoded Encode(const Dib& dib, bool interlaced, const Settings& s) {
     idat.wholeLevel = s.wholeLevel;
     idat.alternativeLevel = s.alternativeLevel;
     idat.alternativeFilter = s.alternativeFilter;
-    idat.zlibTrial = s.zlibTrial;
+    idat.zlibTrialPercent = s.zlibTrialPercent;
     IhdrChunk header;
     FillHeader(header, dib, s.filter);
     Encoded encoded;
@@ -231,7 +231,7 @@ TEST(OneCallDeflate, TheZlibTrialKeepsTheStreamTheSampleFavours) {
         Settings zlib = alone;
         zlib.wholeLevel = 0;
         Settings trial = alone;
-        trial.zlibTrial = true;
+        trial.zlibTrialPercent = 99;
         const Encoded libdeflateStream = Encode(c.dib, c.interlaced, alone);
         const Encoded zlibStream = Encode(c.dib, c.interlaced, zlib);
         const Encoded chosen = Encode(c.dib, c.interlaced, trial);
