@@ -182,7 +182,7 @@ class DataSample {
 public:
     static constexpr std::uint32_t kSlices = 8;
     static constexpr std::uint32_t kShare = 64;
-    static constexpr std::uint32_t kLeast = 128 * 1024;
+    static constexpr std::uint32_t kLeast = 32 * 1024;
 
     explicit DataSample(std::uint32_t dataSize) : dataSize_(dataSize) {
         std::uint32_t bytes = dataSize / kShare;
