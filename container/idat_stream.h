@@ -28,6 +28,11 @@ public:
     // kept when it is shorter.
     std::int32_t alternativeLevel = 0;
     std::int32_t alternativeFilter = 0;
+    // The trial of zlib's path on a one-call save (0: none): zlib's stream at
+    // compressionLevel of a sample of the data, laid out as zlib's path lays
+    // it out, against libdeflate's of the same sample; where zlib's is below
+    // this share of libdeflate's, in percent, zlib deflates the whole data.
+    std::uint32_t zlibTrialPercent = 0;
     // Set by the encoders: whether libdeflate made the stream in one call.
     bool oneCall = false;
     GrowingBuffer data;

@@ -28,26 +28,35 @@ constexpr std::uint8_t kPaletteColour = 3;
 // one-call bound: libdeflate's level and row filter, and for Best Size a
 // second stream, Normal's, kept where it is the shorter, so that the quality
 // meant to be the smallest never gives a larger file than Normal. Above the
-// bound: zlib's level and row filter.
+// bound: zlib's level and row filter. Interlaced rows are not filtered, and
+// libdeflate's near-optimal levels weigh so many more matches on them that
+// Best Size takes a lower level there. The trial of zlib's path, in percent
+// (see IdatStream): zlib's stream where a sample of it is over 1 % shorter
+// than libdeflate's; for Best Size interlaced, whose libdeflate level 9 is
+// zlib's 9 give or take a per cent, and zlib's stream costs no more than the
+// save took before, wherever it is not over 1 % longer.
 struct Compression {
     std::int32_t wholeLevel;
+    std::int32_t interlacedWholeLevel;
     std::uint8_t wholeFilter;
     std::int32_t zlibLevel;
     std::uint8_t zlibFilter;
     std::int32_t alternativeLevel;
     std::uint8_t alternativeFilter;
+    std::uint32_t zlibTrialPercent;
+    std::uint32_t interlacedZlibTrialPercent;
 };
 
 constexpr std::uint8_t kSub = 1, kAverage = 3, kPaeth = 4;
 constexpr std::uint8_t kPerRow = static_cast<std::uint8_t>(kFilterPerRow);
-constexpr Compression kNormal = {6, kPaeth, 6, kAverage, 0, 0};
+constexpr Compression kNormal = {6, 6, kPaeth, 6, kAverage, 0, 0, 99, 99};
 
 Compression CompressionFor(std::int32_t quality) {
     switch (quality) {
         case qualityBestSize:
-            return {11, kPerRow, 9, kPaeth, kNormal.wholeLevel, kNormal.wholeFilter};
+            return {11, 9, kPerRow, 9, kPaeth, kNormal.wholeLevel, kNormal.wholeFilter, 99, 101};
         case qualityBestSpeed:
-            return {1, kSub, 1, kSub, 0, 0};
+            return {1, 1, kSub, 1, kSub, 0, 0, 99, 99};
         default:
             return kNormal;  // Normal, and any value the file holds
     }
@@ -128,7 +137,10 @@ ResultCode SaveImage(platform::FileHandle file, const std::uint8_t* firstPixel) 
     IdatStream idat;
     const Compression compression = CompressionFor(qualitySetting);
     idat.compressionLevel = compression.zlibLevel;
-    idat.wholeLevel = compression.wholeLevel;
+    const bool interlaced = saveHeader.interlaceMethod != 0;
+    idat.wholeLevel = interlaced ? compression.interlacedWholeLevel : compression.wholeLevel;
+    idat.zlibTrialPercent =
+        interlaced ? compression.interlacedZlibTrialPercent : compression.zlibTrialPercent;
     idat.wholeFilter = compression.wholeFilter;
     idat.alternativeLevel = compression.alternativeLevel;
     idat.alternativeFilter = compression.alternativeFilter;

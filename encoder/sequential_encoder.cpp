@@ -174,33 +174,171 @@ bool StartDeflate(IdatStream& idat) {
     return true;
 }
 
-// The whole data in one piece, as a whole strip hands it out: libdeflate
-// deflates it in one call, then the alternative layout is tried and kept
-// when its stream is shorter. Where libdeflate cannot make the first stream,
-// zlib deflates the data as its streaming path lays it out, so that the file
-// is the one that path gives.
-ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
-    if (idat.wholeFilter >= 0) rows.Restart(idat.wholeFilter);
+// A sample of the laid-out data: kSlices pieces spread evenly over it,
+// 1/kShare of it in all (at least kLeast bytes, all of it for less data),
+// gathered into one block. The same sample of two layouts of the same
+// geometry covers the same rows of the image.
+class DataSample {
+public:
+    static constexpr std::uint32_t kSlices = 8;
+    static constexpr std::uint32_t kShare = 64;
+    static constexpr std::uint32_t kLeast = 32 * 1024;
+
+    explicit DataSample(std::uint32_t dataSize) : dataSize_(dataSize) {
+        std::uint32_t bytes = dataSize / kShare;
+        if (bytes < kLeast) bytes = kLeast < dataSize ? kLeast : dataSize;
+        slice_ = bytes / kSlices;
+        if (slice_ == 0) return;
+        bytes_ = AllocateBytes(slice_ * kSlices);
+    }
+    ~DataSample() {
+        if (bytes_ != nullptr) platform::HeapRelease(bytes_);
+    }
+    DataSample(const DataSample&) = delete;
+    DataSample& operator=(const DataSample&) = delete;
+
+    bool Held() const { return bytes_ != nullptr; }
+    std::uint32_t Size() const { return slice_ * kSlices; }
+    const std::uint8_t* Bytes() const { return bytes_; }
+
+    void Gather(const std::uint8_t* data) {
+        const std::uint64_t step = (dataSize_ - slice_) / (kSlices - 1);
+        for (std::uint32_t i = 0; i < kSlices; ++i)
+            std::memcpy(bytes_ + std::size_t{i} * slice_, data + i * step, slice_);
+    }
+
+private:
+    std::uint32_t dataSize_;
+    std::uint32_t slice_ = 0;
+    std::uint8_t* bytes_ = nullptr;
+};
+
+// zlib's stream of `size` bytes at `data` at idat.compressionLevel into
+// `output` (empty on failure).
+bool DeflateWithZlib(GrowingBuffer& output, const IdatStream& idat, const std::uint8_t* data,
+                     std::uint32_t size) {
+    IdatStream other;
+    other.compressionLevel = idat.compressionLevel;
+    other.data.Reset(output.Limit());
+    WholeBuffer piece(data, size);
+    const bool made = CompressRows(other, piece, size) == ResultCode::Ok;
+    output.Swap(other.data);
+    return made;
+}
+
+// Which compressor deflates the whole data.
+enum class Compressors { kLibdeflate, kZlib };
+
+std::uint32_t SampleStreamLimit(std::uint32_t size) { return size + size / 8 + 1024; }
+
+// The row filter of libdeflate's first stream.
+std::int32_t FirstFilter(const IdatStream& idat, const EncodeGeometry& g) {
+    return idat.wholeFilter >= 0 ? idat.wholeFilter : g.rowFilter;
+}
+
+// The compressors chosen, and the data where it is laid out for libdeflate's
+// first stream already.
+struct Choice {
+    Compressors compressors = Compressors::kLibdeflate;
+    const std::uint8_t* laidOut = nullptr;
+};
+
+// zlib's stream of a sample against libdeflate's: zlib where it is below
+// `percent` of libdeflate's. (Trying both on the whole data where the samples
+// are close costs the old time and more on every such image, for a gain of a
+// per cent at most.) Whole numbers, so that every build decides alike.
+Compressors Compare(std::uint32_t zlibBytes, std::uint32_t libdeflateBytes, std::uint32_t percent) {
+    const std::uint64_t zlibShare = std::uint64_t{zlibBytes} * 100;
+    return zlibShare < std::uint64_t{libdeflateBytes} * percent ? Compressors::kZlib
+                                                                : Compressors::kLibdeflate;
+}
+
+// Lays out the data as zlib's path does, then as libdeflate's first stream
+// does, and compares the two compressors on a sample of each. libdeflate
+// alone where the sample cannot be had, so that a tight heap costs no more.
+Choice ChooseCompressors(const IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    DataSample sample(g.dataSize);
+    if (!sample.Held()) return {};
+    std::uint32_t bytes = 0;
+    rows.Restart(g.rowFilter);
+    const std::uint8_t* data = rows.Next(&bytes);
+    if (bytes != g.dataSize) return {};
+    sample.Gather(data);
+    GrowingBuffer zlib(SampleStreamLimit(sample.Size()));
+    const bool zlibMade = DeflateWithZlib(zlib, idat, sample.Bytes(), sample.Size());
+    if (FirstFilter(idat, g) != g.rowFilter) {
+        rows.Restart(FirstFilter(idat, g));
+        data = rows.Next(&bytes);
+        if (bytes != g.dataSize) return {};
+    }
+    Choice choice;
+    choice.laidOut = data;
+    sample.Gather(data);
+    GrowingBuffer libdeflate(SampleStreamLimit(sample.Size()));
+    if (zlibMade && DeflateWhole(libdeflate, sample.Bytes(), sample.Size(), idat.wholeLevel))
+        choice.compressors = Compare(zlib.Size(), libdeflate.Size(), idat.zlibTrialPercent);
+    return choice;
+}
+
+// The alternative layout's one-call stream, where the save has one, kept in
+// place of idat.data's stream when it is shorter.
+void TryAlternative(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    if (idat.alternativeLevel == 0) return;
+    rows.Restart(idat.alternativeFilter);
     std::uint32_t bytes = 0;
     const std::uint8_t* data = rows.Next(&bytes);
-    if (bytes != g.dataSize) {
-        idat.data.Clear();
-        return ResultCode::CompressError;
-    }
-    if (!DeflateWhole(idat.data, data, bytes, idat.wholeLevel)) {
-        rows.Restart(g.rowFilter);
-        idat.data.Reset(g.outputSize);
-        return CompressRows(idat, rows, g.dataSize);
-    }
-    idat.oneCall = true;
-    if (idat.alternativeLevel == 0) return ResultCode::Ok;
-    rows.Restart(idat.alternativeFilter);
-    data = rows.Next(&bytes);
     GrowingBuffer other(g.outputSize);
     if (bytes == g.dataSize && DeflateWhole(other, data, bytes, idat.alternativeLevel) &&
-        other.Size() < idat.data.Size())
+        other.Size() < idat.data.Size()) {
         idat.data.Swap(other);
-    return ResultCode::Ok;
+        idat.oneCall = true;
+    }
+}
+
+// libdeflate's one-call streams: the first layout, then the alternative one,
+// kept when its stream is shorter. False, with idat.data empty, when the
+// first cannot be made.
+bool DeflateWithLibdeflate(IdatStream& idat, RowSource& rows, const EncodeGeometry& g,
+                           const std::uint8_t* laidOut) {
+    std::uint32_t bytes = g.dataSize;
+    const std::uint8_t* data = laidOut;
+    if (data == nullptr) {
+        rows.Restart(FirstFilter(idat, g));
+        data = rows.Next(&bytes);
+    }
+    if (bytes != g.dataSize || !DeflateWhole(idat.data, data, bytes, idat.wholeLevel)) {
+        idat.data.Clear();
+        return false;
+    }
+    idat.oneCall = true;
+    TryAlternative(idat, rows, g);
+    return true;
+}
+
+// The whole data in one piece, as a whole strip hands it out. Where the save
+// asks for the trial, a sample decides whether libdeflate or zlib deflates
+// it, so that no save is much larger than zlib's path makes it; else
+// libdeflate does. Where libdeflate cannot make its stream, zlib deflates the
+// data as its streaming path lays it out, so that the file is the one that
+// path gives; where zlib was chosen and cannot, libdeflate's stream is the
+// file. The alternative layout is tried beside either.
+ResultCode CompressWhole(IdatStream& idat, RowSource& rows, const EncodeGeometry& g) {
+    const Choice choice = idat.zlibTrialPercent != 0 ? ChooseCompressors(idat, rows, g) : Choice{};
+    if (choice.compressors == Compressors::kLibdeflate &&
+        DeflateWithLibdeflate(idat, rows, g, choice.laidOut))
+        return ResultCode::Ok;
+    rows.Restart(g.rowFilter);
+    idat.data.Reset(g.outputSize);
+    const ResultCode zlib = CompressRows(idat, rows, g.dataSize);
+    if (choice.compressors != Compressors::kZlib) return zlib;
+    // zlib chosen: the alternative is still tried (Best Size stays no larger
+    // than Normal's stream), and where zlib could not make its stream,
+    // libdeflate's is the file.
+    if (zlib == ResultCode::Ok) {
+        TryAlternative(idat, rows, g);
+        return zlib;
+    }
+    return DeflateWithLibdeflate(idat, rows, g, nullptr) ? ResultCode::Ok : zlib;
 }
 
 // The sequential layout: every image row, filtered, top row first.

@@ -11,7 +11,9 @@
 // Lays out every image row, top row first, with its filter-type byte, filters
 // the rows of images of 8 bits per sample with header.filterType, and
 // compresses the whole: in one libdeflate call at idat.wholeLevel where the
-// data fits the one-call bound, else through zlib's streaming deflate at
+// data fits the one-call bound (or through zlib, where idat.zlibTrialPercent
+// asks for a trial on a sample of the data and zlib's sample stream is the
+// shorter by that much), else through zlib's streaming deflate at
 // idat.compressionLevel. On Ok idat.data holds the zlib stream. Reports
 // progress 16, 48 and 96. OutOfMemory when the strip buffer cannot be had
 // (or a size does not fit), Failed for an image kind the module does not

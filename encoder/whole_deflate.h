@@ -23,7 +23,8 @@ std::uint64_t WholeDeflateBound();
 // state or the block cannot be had or the stream does not fit the limit.
 bool DeflateWhole(GrowingBuffer& output, const std::uint8_t* data, std::uint32_t size, int level);
 
-// How many save streams each path has made since the module was loaded.
+// How many streams each compressor has made for saves since the module was
+// loaded, the trials on samples of the data included.
 struct DeflatePathCounts {
     std::uint64_t whole;  // by libdeflate in one call
     std::uint64_t zlib;   // by zlib's streaming deflate

@@ -11,60 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/profile.h"
-
-namespace {
-
-// Allocations to let through before failing; negative: fail none.
-std::atomic<long> allocationsLeft{-1};
-std::atomic<bool> failFromThenOn{false};
-std::atomic<long> failures{0};
-
-bool ShouldFail() {
-    long left = allocationsLeft.load();
-    if (left < 0) return false;
-    if (left == 0) {
-        if (!failFromThenOn) allocationsLeft = -1;
-        ++failures;
-        return true;
-    }
-    allocationsLeft = left - 1;
-    return false;
-}
-
-void* Allocate(std::size_t size) {
-    if (ShouldFail()) throw std::bad_alloc();
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+#include "support/failing_new.h"
 
 namespace {
 
@@ -79,7 +33,7 @@ protected:
         path_ = folder_ + "/RUZEDA.INI";
     }
     void TearDown() override {
-        allocationsLeft = -1;
+        failing_new::RefuseNone();
         for (const std::string& name : Names()) ::unlink((folder_ + "/" + name).c_str());
         ::rmdir(folder_.c_str());
     }
@@ -112,12 +66,11 @@ protected:
         long failedRuns = 0;
         for (long n = 0;; ++n) {
             prepare();
-            const long before = failures;
-            failFromThenOn = fromThenOn;
-            allocationsLeft = n;
+            const long before = failing_new::Refusals();
+            failing_new::RefuseAfter(n, fromThenOn);
             auto result = call();
-            allocationsLeft = -1;
-            const bool failedOne = failures != before;
+            failing_new::RefuseNone();
+            const bool failedOne = failing_new::Refusals() != before;
             check(result, n);
             if (::testing::Test::HasFatalFailure()) return failedRuns;
             if (!failedOne) return failedRuns;

@@ -325,14 +325,17 @@ TEST_F(SavePipeline, FailedSignatureWriteEndsTheSave) {
 // Allocation failures at each step of a filtered true-colour save. Through
 // zlib: the strip buffer (0), the output (1), the IHDR data (2), the pHYs
 // data (3), whose failure does not count. In one call: the strip of the whole
-// data (0) and the output block (1) whose failure sends the same save through
-// zlib, which writes the same file; then IHDR (2) and pHYs (3) as before.
-// Every buffer failing
+// data (0), whose failure sends the save through zlib; the sample of the data
+// (1) and its zlib and libdeflate streams (2, 3), whose failure leaves
+// libdeflate alone (which this image's sample chooses anyway); libdeflate's
+// output block (4), whose failure sends the same save through zlib, which
+// writes the same file; then IHDR (5) and pHYs (6) as before. Every buffer failing
 // from the first on fails the save before any progress. The rows are
 // filtered straight from the DIB, so no copy of the image is made and none
 // can fail.
 TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
     const std::vector<std::string> whole = {"IHDR", "pHYs", "IDAT", "IEND"};
+    enum Expected { kAnyFile, kZlibFile, kLibdeflateFile };
     const struct {
         const char* name;
         bool zlibOnly;
@@ -342,23 +345,37 @@ TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
         std::vector<int> progress;
         std::vector<std::string> chunks;
         bool signatureOnly;
+        Expected file;
     } cases[] = {
-        {"StripBuffer", true, 0, false, 0, {0, 160}, {}, false},
-        {"OutputBuffer", true, 1, false, 0, {0, 16, 48, 96, 160}, {}, false},
-        {"IhdrData", true, 2, false, 0, {0, 16, 48, 96, 112, 160}, {}, true},
-        {"PhysData", true, 3, false, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
-        {"WholeStripToZlib", false, 0, false, 1, kSuccess, whole, false},
-        {"OneCallOutputToZlib", false, 1, false, 1, kSuccess, whole, false},
-        {"IhdrDataAfterOneCall", false, 2, false, 0, {0, 16, 48, 96, 112, 160}, {}, true},
-        {"PhysDataAfterOneCall", false, 3, false, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false},
-        {"EveryBuffer", false, 0, true, 0, {0, 160}, {}, false},
+        {"StripBuffer", true, 0, false, 0, {0, 160}, {}, false, kAnyFile},
+        {"OutputBuffer", true, 1, false, 0, {0, 16, 48, 96, 160}, {}, false, kAnyFile},
+        {"IhdrData", true, 2, false, 0, {0, 16, 48, 96, 112, 160}, {}, true, kAnyFile},
+        {"PhysData", true, 3, false, 1, kSuccess, {"IHDR", "IDAT", "IEND"}, false, kAnyFile},
+        {"WholeStripToZlib", false, 0, false, 1, kSuccess, whole, false, kZlibFile},
+        {"SampleLeavesLibdeflate", false, 1, false, 1, kSuccess, whole, false, kLibdeflateFile},
+        {"ZlibSampleStream", false, 2, false, 1, kSuccess, whole, false, kLibdeflateFile},
+        {"LibdeflateSampleStream", false, 3, false, 1, kSuccess, whole, false, kLibdeflateFile},
+        {"OneCallOutputToZlib", false, 4, false, 1, kSuccess, whole, false, kZlibFile},
+        {"IhdrDataAfterOneCall", false, 5, false, 0, {0, 16, 48, 96, 112, 160}, {}, true, kAnyFile},
+        {"PhysDataAfterOneCall",
+         false,
+         6,
+         false,
+         1,
+         kSuccess,
+         {"IHDR", "IDAT", "IEND"},
+         false,
+         kAnyFile},
+        {"EveryBuffer", false, 0, true, 0, {0, 160}, {}, false, kAnyFile},
     };
     const HostImage image = MakeImage(6, 6, 24, 14);
-    Bytes reference;
+    Bytes zlibFile;
     {
         const save_fixture::DeflateBound zlibOnly(0);
-        reference = Save(image).file;
+        zlibFile = Save(image).file;
     }
+    const Bytes libdeflateFile = Save(image).file;
+    ASSERT_NE(libdeflateFile, zlibFile);
     for (const auto& c : cases) {
         const save_fixture::DeflateBound bound(c.zlibOnly ? 0 : DefaultWholeDeflateBound());
         const std::size_t live = LiveBlocksOfTheSave();
@@ -375,12 +392,36 @@ TEST_F(SavePipeline, AllocationFailuresStopWhereTheTableSays) {
             EXPECT_TRUE(saved.file.empty()) << c.name;
         } else {
             EXPECT_EQ(ChunkTypes(Chunks(saved.file)), c.chunks) << c.name;
-            if (c.chunks == whole && c.failing < 2) {  // through zlib after all
-                EXPECT_EQ(saved.file, reference) << c.name;
-            }
+        }
+        if (c.file != kAnyFile) {
+            EXPECT_EQ(saved.file, c.file == kZlibFile ? zlibFile : libdeflateFile) << c.name;
         }
         EXPECT_EQ(LiveBlocksOfTheSave(), live) << c.name;
     }
+}
+
+// A palette image whose sample chooses zlib alone: where zlib's output cannot
+// be had (the strip, the sample and its two streams come before it),
+// libdeflate's stream is written instead, and the save succeeds.
+TEST_F(SavePipeline, ZlibChosenAloneFallsBackToLibdeflate) {
+    const HostImage image = MakeImage(4, 4, 8, 15);
+    const Saved chosen = Save(image);
+    Bytes zlibFile;
+    {
+        const save_fixture::DeflateBound zlibOnly(0);
+        zlibFile = Save(image).file;
+    }
+    ASSERT_EQ(chosen.file, zlibFile);
+    Saved saved;
+    {
+        test_heap::FailingScope failing(4);
+        saved = Save(image);
+    }
+    EXPECT_EQ(saved.result, 1);
+    EXPECT_EQ(Currents(saved.progress), kSuccess);
+    EXPECT_EQ(ChunkTypes(Chunks(saved.file)),
+              (std::vector<std::string>{"IHDR", "pHYs", "PLTE", "IDAT", "IEND"}));
+    EXPECT_NE(saved.file, zlibFile);
 }
 
 // A palette that cannot be read: signature, IHDR and pHYs stay in the file.
@@ -388,8 +429,9 @@ TEST_F(SavePipeline, UnreadablePaletteStopsAfterThePhysChunk) {
     const HostImage image = MakeImage(4, 4, 8, 15);
     Saved saved;
     {
-        // Strip buffer, output, IHDR, pHYs, then the PLTE data.
-        test_heap::FailingScope failing(4);
+        // Strip buffer, the sample and its two streams, zlib's output (the
+        // sample chose zlib alone), IHDR, pHYs, then the PLTE data.
+        test_heap::FailingScope failing(7);
         saved = Save(image);
     }
     EXPECT_EQ(saved.result, 0);

@@ -49,6 +49,7 @@ struct Settings {
     std::uint8_t filter = 4;
     int zlibLevel = 6, wholeLevel = 6, alternativeLevel = 0;
     std::int32_t alternativeFilter = 0;
+    std::uint32_t zlibTrialPercent = 0;
 };
 
 Encoded Encode(const Dib& dib, bool interlaced, const Settings& s) {
@@ -57,6 +58,7 @@ Encoded Encode(const Dib& dib, bool interlaced, const Settings& s) {
     idat.wholeLevel = s.wholeLevel;
     idat.alternativeLevel = s.alternativeLevel;
     idat.alternativeFilter = s.alternativeFilter;
+    idat.zlibTrialPercent = s.zlibTrialPercent;
     IhdrChunk header;
     FillHeader(header, dib, s.filter);
     Encoded encoded;
@@ -181,6 +183,64 @@ TEST(OneCallDeflate, TheAlternativeIsKeptOnlyWhenShorter) {
         EXPECT_TRUE(chosen.oneCall) << c.name;
         EXPECT_EQ(b.stream.size() < a.stream.size(), c.alternativeKept) << c.name;
         EXPECT_EQ(chosen.stream, c.alternativeKept ? b.stream : a.stream) << c.name;
+    }
+}
+
+// True colour whose three bytes of a pixel are alike: grey noise.
+Dib GreyNoiseDib(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    Dib dib = RandomDib(width, height, 24, seed);
+    for (std::uint32_t y = 0; y < dib.height; ++y)
+        for (std::uint32_t x = 0; x < dib.width; ++x) {
+            std::uint8_t* pixel = dib.bytes.data() + y * dib.stride + x * 3;
+            pixel[1] = pixel[2] = pixel[0];
+        }
+    return dib;
+}
+
+// The trial of zlib's stream: where a sample of the data says zlib's stream
+// is the shorter by far (grey noise, whose runs of three equal bytes
+// libdeflate's fast levels pass over), the encode gives zlib's path's stream
+// exactly; where libdeflate's is the shorter by far, libdeflate's alone. Both
+// layouts, a sample of part of the data and of all of it.
+TEST(OneCallDeflate, TheZlibTrialKeepsTheStreamTheSampleFavours) {
+    Dib ramp = RandomDib(400, 120, 24, 6);
+    for (std::uint32_t y = 0; y < ramp.height; ++y)
+        for (std::uint32_t x = 0; x < ramp.stride; ++x)
+            ramp.bytes[y * ramp.stride + x] =
+                static_cast<std::uint8_t>(x / 7 + y / 3 + (ramp.bytes[y * ramp.stride + x] & 3));
+    const Dib noise = GreyNoiseDib(700, 150, 7);
+    const Dib smallNoise = GreyNoiseDib(60, 20, 8);
+    const struct {
+        const char* name;
+        const Dib& dib;
+        bool interlaced;
+        std::uint8_t filter;
+        int level;
+        bool zlibKept;
+    } cases[] = {
+        {"GreyNoiseSub", noise, false, 1, 1, true},
+        {"GreyNoiseAdam7", noise, true, 0, 1, true},
+        {"SmallGreyNoise", smallNoise, false, 1, 1, true},
+        {"RampPaeth", ramp, false, 4, 6, false},
+        {"RampAdam7", ramp, true, 0, 6, false},
+    };
+    for (const auto& c : cases) {
+        Settings alone;
+        alone.filter = c.filter;
+        alone.zlibLevel = alone.wholeLevel = c.level;
+        Settings zlib = alone;
+        zlib.wholeLevel = 0;
+        Settings trial = alone;
+        trial.zlibTrialPercent = 99;
+        const Encoded libdeflateStream = Encode(c.dib, c.interlaced, alone);
+        const Encoded zlibStream = Encode(c.dib, c.interlaced, zlib);
+        const Encoded chosen = Encode(c.dib, c.interlaced, trial);
+        ASSERT_EQ(chosen.result, ResultCode::Ok) << c.name;
+        EXPECT_EQ(zlibStream.stream.size() < libdeflateStream.stream.size(), c.zlibKept) << c.name;
+        EXPECT_EQ(chosen.stream, c.zlibKept ? zlibStream.stream : libdeflateStream.stream)
+            << c.name;
+        EXPECT_EQ(chosen.oneCall, !c.zlibKept) << c.name;
+        EXPECT_EQ(chosen.data, zlibStream.data) << c.name;
     }
 }
 

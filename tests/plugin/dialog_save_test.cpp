@@ -77,13 +77,14 @@ const SaveCase kCases[] = {
      {1, 3, -1}},
     {"BestSpeed", nullptr, {{IDC_QUALITY_BEST_SPEED}, Leave::OkButton}, 1, {0, 0, 1}},
     {"Normal", nullptr, {{IDC_QUALITY_NORMAL}, Leave::OkButton}, 1, {0, 2, 4}},
-    // Cancel leaves the stored Best Size in force (level 11, whose filter
-    // chosen per row is Sub for the gradient's first row).
+    // Cancel leaves the stored Best Size in force (the level flags of its
+    // highest levels; for so small a gradient zlib's stream at 9, with
+    // Paeth, is the shorter one and is kept).
     {"CancelKeepsTheStoredChoice",
      "[PNG]\r\nQUALITY=1\r\nINTERLACE=0\r\n",
      {{IDC_QUALITY_BEST_SPEED, IDC_INTERLACE}, Leave::CancelButton},
      2,
-     {0, 3, 1}},
+     {0, 3, 4}},
     // Without the dialog, a stored 5 saves as Normal.
     {"StoredOutOfRangeQualitySavesAsNormal",
      "[PNG]\r\nQUALITY=5\r\nINTERLACE=0\r\n",

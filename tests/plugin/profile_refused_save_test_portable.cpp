@@ -12,61 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <climits>
-#include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "reviru32.h"
+#include "support/failing_new.h"
 #include "support/temp_file.h"
-
-namespace {
-
-// Allocations to let through before failing; negative: fail none.
-std::atomic<long> allocationsLeft{-1};
-std::atomic<bool> failFromThenOn{false};
-std::atomic<long> failures{0};
-
-bool ShouldFail() {
-    const long left = allocationsLeft.load();
-    if (left < 0) return false;
-    if (left == 0) {
-        if (!failFromThenOn) allocationsLeft = -1;
-        ++failures;
-        return true;
-    }
-    allocationsLeft = left - 1;
-    return false;
-}
-
-void* Allocate(std::size_t size) {
-    if (ShouldFail()) throw std::bad_alloc();
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -98,10 +51,9 @@ Saved Save(long refuseAllocation, bool fromThenOn) {
     buffer.bits = pixels.data();
     test_file::TempFile out;
     EXPECT_EQ(fioSaveHeader(0, &header, 0, 0), 1);
-    failFromThenOn = fromThenOn;
-    allocationsLeft = refuseAllocation;
+    failing_new::RefuseAfter(refuseAllocation, fromThenOn);
     const int result = fioSaveDIBImg(out.Handle(), &buffer, 0);
-    allocationsLeft = -1;
+    failing_new::RefuseNone();
     return {result, out.Contents()};
 }
 
@@ -123,9 +75,9 @@ TEST(RefusedProfile, SaveFailsWholeAndNeverTakesOtherOptions) {
     for (const bool fromThenOn : {false, true}) {
         long refusedRuns = 0;
         for (long n = 0;; ++n) {
-            const long before = failures;
+            const long before = failing_new::Refusals();
             const Saved saved = Save(n, fromThenOn);
-            if (failures == before) {
+            if (failing_new::Refusals() == before) {
                 // Past the last allocation: the save as chosen.
                 EXPECT_EQ(saved.result, 1);
                 EXPECT_EQ(saved.file, chosen.file);
