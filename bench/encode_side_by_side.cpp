@@ -36,6 +36,7 @@
 #include "encode_bench_host.h"
 #include "encoder/save_pipeline.h"
 #include "encoder/whole_deflate.h"
+#include "fastest_round.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "plugin/save_settings.h"
@@ -307,6 +308,18 @@ bool EncodeOnce(const HostImage& image, std::uint8_t filter, int zlibLevel, int 
     return result == ResultCode::Ok && idat.oneCall == (wholeLevel != 0);
 }
 
+// The time and size ratios of one row of a summary against zlib's path: their
+// geometric means and the largest size ratio.
+struct RatioSummary {
+    bench::GeoMean time, size;
+    double largestSize = 0;
+    void Add(double timeRatio, double sizeRatio) {
+        time.Add(timeRatio);
+        size.Add(sizeRatio);
+        largestSize = std::max(largestSize, sizeRatio);
+    }
+};
+
 // For every quality: zlib's path with the quality's filter as the module had
 // it, and libdeflate at each level with each candidate filter (5: chosen per
 // row), and for Best Size each beside Normal's stream (Paeth at level 6),
@@ -319,7 +332,7 @@ void ReportLevels(const std::vector<HostImage>& images, int reps, int quality) {
     for (int q = 0; q < 3; ++q) {
         if (quality >= 0 && q != quality) continue;
         const QualityRow& row = rows[q];
-        std::map<std::string, std::vector<double>> logTime, logSize;
+        std::map<std::string, RatioSummary> summaries;
         for (const HostImage& image : images) {
             double zlibTime = 1e30;
             std::size_t zlibBytes = 0;
@@ -356,24 +369,16 @@ void ReportLevels(const std::vector<HostImage>& images, int reps, int quality) {
                 const double tr = entry.second / zlibTime;
                 const double sr = double(size[entry.first]) / double(zlibBytes);
                 std::printf(" %s %.3f/%.4f", entry.first.c_str(), tr, sr);
-                logTime[entry.first].push_back(std::log(tr));
-                logSize[entry.first].push_back(std::log(sr));
+                summaries[entry.first].Add(tr, sr);
             }
             std::printf("\n");
             std::fflush(stdout);
         }
         std::printf("%s geo-means (time / size against zlib's path):\n", row.name);
-        for (const auto& entry : logTime) {
-            double t = 0, sz = 0, worst = -1e30;
-            for (double v : entry.second) t += v;
-            for (double v : logSize[entry.first]) {
-                sz += v;
-                worst = std::max(worst, v);
-            }
-            const double n = double(entry.second.size());
-            std::printf("  %-12s %.3f / %.4f  (worst size %.4f, %zu images)\n", entry.first.c_str(),
-                        std::exp(t / n), std::exp(sz / n), std::exp(worst), entry.second.size());
-        }
+        for (const auto& [key, summary] : summaries)
+            std::printf("  %-12s %.3f / %.4f  (worst size %.4f, %d images)\n", key.c_str(),
+                        summary.time.Value(), summary.size.Value(), summary.largestSize,
+                        summary.time.count);
         std::fflush(stdout);
     }
 }
@@ -388,7 +393,7 @@ const char* const kQualityNames[] = {"Normal", "BestSize", "BestSpeed"};
 // default against zlib's, per file and as geo-means by group, and whether
 // Best Size came out larger than Normal anywhere.
 void ReportPaths(const std::vector<HostImage>& images, const Options& options, RvFile file) {
-    std::map<std::string, std::vector<double>> logTime, logSize;
+    std::map<std::string, RatioSummary> summaries;
     std::map<std::string, std::size_t> normalBytes;
     int bestSizeLarger = 0;
     std::printf("%-18s %-44s %-9s %-5s %10s %10s %6s %10s %10s %7s\n", "group", "image", "quality",
@@ -425,10 +430,8 @@ void ReportPaths(const std::vector<HostImage>& images, const Options& options, R
                 std::fflush(stdout);
                 const std::string layout = interlace != 0 ? " adam7" : " sequential";
                 const std::string key = std::string(kQualityNames[quality]) + layout;
-                for (const std::string& k : {key + "\t" + image.group, key + "\tall"}) {
-                    logTime[k].push_back(std::log(time));
-                    logSize[k].push_back(std::log(size));
-                }
+                for (const std::string& k : {key + "\t" + image.group, key + "\tall"})
+                    summaries[k].Add(time, size);
                 const std::string imageKey = image.group + image.name + layout;
                 if (quality == 0) normalBytes[imageKey] = bytes[1];
                 if (quality == 1 && normalBytes.count(imageKey) != 0 &&
@@ -440,18 +443,11 @@ void ReportPaths(const std::vector<HostImage>& images, const Options& options, R
         }
     }
     std::printf("\nGeometric means of the default path against zlib's (time, size):\n");
-    for (const auto& entry : logTime) {
-        double t = 0, z = 0, worst = -1e30;
-        for (double v : entry.second) t += v;
-        for (double v : logSize[entry.first]) {
-            z += v;
-            worst = std::max(worst, v);
-        }
-        const double n = double(entry.second.size());
-        const std::size_t tab = entry.first.find('\t');
-        std::printf("  %-20s %-18s %6.3f %7.4f  (largest size %6.4f, %zu images)\n",
-                    entry.first.substr(0, tab).c_str(), entry.first.substr(tab + 1).c_str(),
-                    std::exp(t / n), std::exp(z / n), std::exp(worst), entry.second.size());
+    for (const auto& [key, summary] : summaries) {
+        const std::size_t tab = key.find('\t');
+        std::printf("  %-20s %-18s %6.3f %7.4f  (largest size %6.4f, %d images)\n",
+                    key.substr(0, tab).c_str(), key.substr(tab + 1).c_str(), summary.time.Value(),
+                    summary.size.Value(), summary.largestSize, summary.time.count);
     }
     std::printf("Best Size larger than Normal: %d images\n", bestSizeLarger);
 }

@@ -26,6 +26,22 @@ public:
     virtual void Restart(std::int32_t filterType) = 0;
 };
 
+// Data that is laid out already: one piece.
+class WholeBuffer : public RowSource {
+public:
+    WholeBuffer(const std::uint8_t* input, std::uint32_t size) : input_(input), size_(size) {}
+    const std::uint8_t* Next(std::uint32_t* bytes) override {
+        *bytes = size_;
+        size_ = 0;
+        return input_;
+    }
+    void Restart(std::int32_t) override {}
+
+private:
+    const std::uint8_t* input_;
+    std::uint32_t size_;
+};
+
 // What an encoder lays out: the scratch its rows need behind the strip,
 // whether it lays out the image at all, and its rows over a strip.
 class RowLayout {

@@ -112,22 +112,6 @@ private:
     std::uint8_t* reordered_[2] = {nullptr, nullptr};
 };
 
-// Data that is laid out already: one piece.
-class WholeBuffer : public RowSource {
-public:
-    WholeBuffer(const std::uint8_t* input, std::uint32_t size) : input_(input), size_(size) {}
-    const std::uint8_t* Next(std::uint32_t* bytes) override {
-        *bytes = size_;
-        size_ = 0;
-        return input_;
-    }
-    void Restart(std::int32_t) override {}
-
-private:
-    const std::uint8_t* input_;
-    std::uint32_t size_;
-};
-
 // Gives deflate the buffer's next free room once it has filled what it had;
 // false when the buffer cannot grow any further.
 bool ProvideRoom(GrowingBuffer& output) {

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "container/ihdr_chunk.h"
+
 namespace encoder_fixtures {
 
 std::uint32_t Dib::Pixel(std::uint32_t r, std::uint32_t c) const {
@@ -119,6 +121,15 @@ Bytes ReferencePasses(const Dib& dib) {
         }
     }
     return out;
+}
+
+void FillHeader(IhdrChunk& header, const Dib& dib, std::uint8_t filterType) {
+    header.width = dib.width;
+    header.height = static_cast<std::int32_t>(dib.height);
+    header.headerBitDepth =
+        dib.bitsPerPixel == 24 ? 8 : static_cast<std::uint8_t>(dib.bitsPerPixel);
+    header.headerColorType = dib.bitsPerPixel == 24 ? 2 : 3;
+    header.filterType = filterType;
 }
 
 }  // namespace encoder_fixtures

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class IhdrChunk;
+
 namespace encoder_fixtures {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -40,6 +42,10 @@ Bytes Inflate(const std::uint8_t* stream, std::size_t length);
 // Reads and writes pixel k of a packed PNG row of `bits`-bit pixels.
 std::uint32_t GetPacked(const std::uint8_t* row, std::uint32_t k, std::uint32_t bits);
 void SetPacked(std::uint8_t* row, std::uint32_t k, std::uint32_t bits, std::uint32_t value);
+
+// The save header for the DIB: 8-bit true colour for 24 bits per pixel, a
+// palette of its depth otherwise, rows filtered with `filterType`.
+void FillHeader(IhdrChunk& header, const Dib& dib, std::uint8_t filterType = 3);
 
 // PNG's interlaced image data for the DIB, built pixel by pixel from the
 // definition of Adam7, every row with filter type 0 and unused bits 0.

@@ -19,17 +19,9 @@ namespace {
 
 using encoder_fixtures::Bytes;
 using encoder_fixtures::Dib;
+using encoder_fixtures::FillHeader;
 using encoder_fixtures::Inflate;
 using encoder_fixtures::RandomDib;
-
-void FillHeader(IhdrChunk& header, const Dib& dib, std::uint8_t filterType = 3) {
-    header.width = dib.width;
-    header.height = static_cast<std::int32_t>(dib.height);
-    header.headerBitDepth =
-        dib.bitsPerPixel == 24 ? 8 : static_cast<std::uint8_t>(dib.bitsPerPixel);
-    header.headerColorType = dib.bitsPerPixel == 24 ? 2 : 3;
-    header.filterType = filterType;
-}
 
 Dib DibOf(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
           const Bytes& bytes) {
@@ -300,24 +292,8 @@ TEST(EncodeSequential, ReportsSixteenFortyEightNinetySix) {
 
 // --- CompressRows over data laid out at once ---
 
-// The data in one piece.
-class WholeData : public RowSource {
-public:
-    WholeData(const std::uint8_t* input, std::uint32_t size) : input_(input), size_(size) {}
-    const std::uint8_t* Next(std::uint32_t* bytes) override {
-        *bytes = size_;
-        size_ = 0;
-        return input_;
-    }
-    void Restart(std::int32_t) override {}
-
-private:
-    const std::uint8_t* input_;
-    std::uint32_t size_;
-};
-
 ResultCode CompressImageData(IdatStream& idat, const std::uint8_t* input, std::uint32_t size) {
-    WholeData whole(input, size);
+    WholeBuffer whole(input, size);
     return CompressRows(idat, whole, size);
 }
 

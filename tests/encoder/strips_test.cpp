@@ -23,6 +23,7 @@ namespace {
 
 using encoder_fixtures::Bytes;
 using encoder_fixtures::Dib;
+using encoder_fixtures::FillHeader;
 
 // Gradients with repeats and a little noise, so that deflate's matches reach
 // back across the edges of strips.
@@ -38,15 +39,6 @@ Dib SmoothDib(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPi
             dib.bytes[std::size_t{y} * dib.stride + x] = static_cast<std::uint8_t>(value);
         }
     return dib;
-}
-
-void FillHeader(IhdrChunk& header, const Dib& dib, std::uint8_t filterType) {
-    header.width = dib.width;
-    header.height = static_cast<std::int32_t>(dib.height);
-    header.headerBitDepth =
-        dib.bitsPerPixel == 24 ? 8 : static_cast<std::uint8_t>(dib.bitsPerPixel);
-    header.headerColorType = dib.bitsPerPixel == 24 ? 2 : 3;
-    header.filterType = filterType;
 }
 
 // The image data as the sequential encoder built it in one buffer: every row

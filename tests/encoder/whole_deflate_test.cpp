@@ -19,6 +19,7 @@ namespace {
 
 using encoder_fixtures::Bytes;
 using encoder_fixtures::Dib;
+using encoder_fixtures::FillHeader;
 using encoder_fixtures::Inflate;
 using encoder_fixtures::RandomDib;
 
@@ -29,15 +30,6 @@ public:
     Bound(const Bound&) = delete;
     Bound& operator=(const Bound&) = delete;
 };
-
-void FillHeader(IhdrChunk& header, const Dib& dib, std::uint8_t filterType) {
-    header.width = dib.width;
-    header.height = static_cast<std::int32_t>(dib.height);
-    header.headerBitDepth =
-        dib.bitsPerPixel == 24 ? 8 : static_cast<std::uint8_t>(dib.bitsPerPixel);
-    header.headerColorType = dib.bitsPerPixel == 24 ? 2 : 3;
-    header.filterType = filterType;
-}
 
 struct Encoded {
     ResultCode result = ResultCode::Failed;
