@@ -13,6 +13,14 @@ int processorHasBlends = -1;
 bool vectorLoopsAllowed = true;
 bool shuffleLoopsAllowed = true;
 
+#if REVIRU_SHUFFLE_LOOPS
+constexpr unsigned kSsse3 = bit_SSSE3;
+constexpr unsigned kSse41 = bit_SSE4_1;
+#else
+constexpr unsigned kSsse3 = 0;
+constexpr unsigned kSse41 = 0;
+#endif
+
 bool AskProcessor() {
 #if defined(REVIRU_SSE2_BY_CPUID)
     // __get_cpuid answers 0 where the processor has no CPUID instruction.
@@ -25,21 +33,12 @@ bool AskProcessor() {
 #endif
 }
 
-// SSSE3, which no build's baseline holds, is asked of every x86 processor.
-bool AskProcessorForShuffles() {
+// Whether CPUID's feature bits in ECX hold `feature`. SSSE3 and SSE4.1,
+// which no build's baseline holds, are asked of every x86 processor.
+bool AskProcessorForFeature([[maybe_unused]] unsigned feature) {
 #if REVIRU_SHUFFLE_LOOPS
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
-#else
-    return false;
-#endif
-}
-
-// SSE4.1 likewise.
-bool AskProcessorForBlends() {
-#if REVIRU_SHUFFLE_LOOPS
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSE4_1) != 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & feature) != 0;
 #else
     return false;
 #endif
@@ -65,14 +64,14 @@ bool DecideVectorLoops() {
 }
 
 bool DecideShuffleLoops() {
-    if (processorHasShuffles < 0) processorHasShuffles = AskProcessorForShuffles() ? 1 : 0;
+    if (processorHasShuffles < 0) processorHasShuffles = AskProcessorForFeature(kSsse3) ? 1 : 0;
     const bool run = shuffleLoopsAllowed && processorHasShuffles == 1 && VectorLoops();
     shuffleLoopsState = run ? 1 : 0;
     return run;
 }
 
 bool DecideBlendLoops() {
-    if (processorHasBlends < 0) processorHasBlends = AskProcessorForBlends() ? 1 : 0;
+    if (processorHasBlends < 0) processorHasBlends = AskProcessorForFeature(kSse41) ? 1 : 0;
     const bool run = processorHasBlends == 1 && ShuffleLoops();
     blendLoopsState = run ? 1 : 0;
     return run;
